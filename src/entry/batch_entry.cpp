@@ -1,0 +1,16 @@
+#include <cstddef>
+
+#include "kel_vibrator_desc.h"
+#include "platform/log.h"
+#include "reader/readers.h"
+
+extern "C" int32_t ParseVibratorDesc(std::vector<KelVibratorDesc>& descs,
+                                     const std::vector<VibratorTypeInfo>& vibratorTypes) {
+    __android_log_print(platform::kLogInfo, kel::kLogTag, "%s,vibratorTypes size:%zu\n",
+                        "ParseVibratorDesc", vibratorTypes.size());
+    for (std::size_t i = 0; i < vibratorTypes.size(); ++i) {
+        // A failed file is reported by the loader's own lines; it stops nothing.
+        (void)ParseSingleVibratorDesc(descs, vibratorTypes[i].mDescPath.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Ownership of what libxml2 hands out, and the reader's access to node texts.
+#ifndef KEL_READER_XML_H
+#define KEL_READER_XML_H
+
+#include <libxml/tree.h>
+
+#include <memory>
+
+namespace kel {
+
+struct XmlStringFree {
+    void operator()(xmlChar* text) const noexcept { xmlFree(text); }
+};
+struct XmlDocumentFree {
+    void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
+};
+
+using XmlString = std::unique_ptr<xmlChar, XmlStringFree>;
+using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
+
+inline const char* AsChars(const xmlChar* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+inline const xmlChar* AsXml(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+inline bool NameIs(const xmlNode* node, const char* name) {
+    return xmlStrcmp(node->name, AsXml(name)) == 0;
+}
+
+// An attribute value as xmlGetProp gives it; null when the attribute is absent.
+inline XmlString GetAttribute(const xmlNode* node, const char* name) {
+    return XmlString(xmlGetProp(node, AsXml(name)));
+}
+
+// A node's text content, exactly what xmlNodeGetContent would return, or null where it would
+// return null. The common shapes (a text-like node, or an element holding at most one text) are
+// read in place from the document; everything else is assembled by libxml2 and owned here.
+class NodeText {
+  public:
+    explicit NodeText(const xmlNode* node);
+    NodeText(const NodeText&) = delete;
+    NodeText& operator=(const NodeText&) = delete;
+
+    explicit operator bool() const { return text_ != nullptr; }
+    const char* get() const { return text_; }
+
+  private:
+    XmlString owned_;
+    const char* text_ = nullptr;
+};
+
+}  // namespace kel
+
+#endif  // KEL_READER_XML_H

@@ -1,0 +1,51 @@
+// Description files for tests: inline XML written to temporary files, and tests/data/.
+#ifndef KEL_TESTS_FIXTURE_H
+#define KEL_TESTS_FIXTURE_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kel_vibrator_desc.h"
+#include "support/log_capture.h"
+
+namespace kel_test {
+
+// A file that exists for the lifetime of the object.
+class TempFile {
+  public:
+    explicit TempFile(std::string_view content);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+struct ParseResult {
+    int32_t status = 0;
+    std::vector<KelVibratorDesc> descs;
+    std::vector<LogLine> lines;
+};
+
+// Parses `xml` from a temporary file with ParseSingleVibratorDesc; lines are only those of the
+// call.
+ParseResult ParseXml(std::string_view xml);
+ParseResult ParseFile(const std::string& path);
+
+// The single record of a file that holds one vibrator element; fails the test otherwise.
+KelVibratorDesc ParseOne(std::string_view xml);
+
+// Wraps vibrator elements in a root element.
+std::string Root(std::string_view vibrators);
+
+std::string DataPath(std::string_view name);
+
+// The log lines without the loader's progress line, which every parse writes first.
+std::vector<LogLine> WithoutProgress(std::vector<LogLine> lines);
+
+}  // namespace kel_test
+
+#endif  // KEL_TESTS_FIXTURE_H
