@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace kel_test {
+namespace {
+
+KelVibratorDesc WithSections(const std::string& sections) {
+    return ParseOne(Root(R"(<v TYPE="t" PLATFORM="p">)" + sections + "</v>"));
+}
+
+struct ListCase {
+    const char* text;
+    std::vector<float> expected;
+};
+
+// Number lists, read through a boundary list.
+TEST(NumberList, FieldsAreSeparatedByCommasOnly) {
+    const ListCase cases[] = {
+            {"1,2,3", {1, 2, 3}},
+            {"1,2,", {1, 2, 0}},  // a trailing comma adds a 0
+            {",5", {0, 5}},
+            {"1,,3", {1, 0, 3}},
+            {"", {0}},  // n commas give n + 1 numbers
+            {"1 2 3", {1}},
+            {"1;2", {1}},
+            {"  -0.8734 ,\n\t0.0012,\n 1e-3 , 170\n", {-0.8734f, 0.0012f, 1e-3f, 170}},
+            {"12abc,x,7.5e", {12, 0, 7.5f}},
+            {"+.5,-.25,0x10", {0.5f, -0.25f, 16}},
+    };
+    for (const ListCase& c : cases) {
+        const KelVibratorDesc d =
+                WithSections(std::string("<BOUNDARY><B>") + c.text + "</B></BOUNDARY>");
+        ASSERT_EQ(d.mBoundaryParas.count("B"), 1u) << c.text;
+        EXPECT_EQ(d.mBoundaryParas.at("B"), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(NumberList, LaterChildrenOfOneNameAppendBehindEarlierOnes) {
+    const KelVibratorDesc d =
+            WithSections("<BOUNDARY><B>9</B><A>4</A><B>1,2</B><B>3</B><C></C></BOUNDARY>");
+    EXPECT_EQ(d.mBoundaryParas.at("B"), (std::vector<float>{9, 1, 2, 3}));
+    EXPECT_EQ(d.mBoundaryParas.at("A"), std::vector<float>{4});
+    EXPECT_EQ(d.mBoundaryParas.at("C"), std::vector<float>{0});
+}
+
+TEST(NumberList, OutOfRangeValuesBecomeInfinityOrZero) {
+    const KelVibratorDesc d = WithSections("<BOUNDARY><B>1e39,-1e39,1e-50,inf,nan</B></BOUNDARY>");
+    const std::vector<float>& b = d.mBoundaryParas.at("B");
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_EQ(b[0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(b[1], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(b[2], 0.0f);
+    EXPECT_EQ(b[3], std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(b[4]));
+}
+
+// An LRA parameter's whole text is one field.
+TEST(LraSection, EachParameterReadsItsLeadingNumber) {
+    const std::pair<const char*, float> cases[] = {
+            {"170", 170.0f}, {"0.5", 0.5f}, {"12abc", 12.0f}, {"abc", 0.0f},
+            {" 7.5 ", 7.5f}, {"1,2", 1.0f}, {"", 0.0f},       {"\n  -3e2\n", -300.0f},
+    };
+    for (const auto& [text, expected] : cases) {
+        const KelVibratorDesc d = WithSections(std::string("<LRA><A>") + text + "</A></LRA>");
+        ASSERT_EQ(d.mLraParas.size(), 1u);
+        EXPECT_EQ(d.mLraParas.at("A"), expected) << '"' << text << '"';
+    }
+    EXPECT_EQ(WithSections("<LRA><A>1e39</A></LRA>").mLraParas.at("A"),
+              std::numeric_limits<float>::infinity());
+}
+
+TEST(LraSection, TheLastSectionAndTheLastParameterOfANameWin) {
+    EXPECT_EQ(WithSections("<LRA><A>170</A><B>0.5</B></LRA>").mLraParas,
+              (std::map<std::string, float>{{"A", 170}, {"B", 0.5f}}));
+    EXPECT_EQ(WithSections("<LRA><A>170</A><B>0.5</B></LRA><LRA><A>150</A></LRA>").mLraParas,
+              (std::map<std::string, float>{{"A", 150}}));
+    EXPECT_TRUE(WithSections("<LRA><A>170</A></LRA><LRA/>").mLraParas.empty());
+    EXPECT_EQ(WithSections("<LRA><A>1</A><A>2</A></LRA>").mLraParas,
+              (std::map<std::string, float>{{"A", 2}}));
+}
+
+TEST(BoundarySection, TheLastSectionWins) {
+    EXPECT_EQ(WithSections("<BOUNDARY><X>1</X></BOUNDARY><BOUNDARY><Y>2</Y></BOUNDARY>")
+                      .mBoundaryParas,
+              (std::map<std::string, std::vector<float>>{{"Y", {2}}}));
+    EXPECT_TRUE(WithSections("<BOUNDARY><X>1</X></BOUNDARY><BOUNDARY/>").mBoundaryParas.empty());
+}
+
+TEST(Sections, MapsAreOrderedByNameNotByDocument) {
+    const KelVibratorDesc d = WithSections("<LRA><b>1</b><A>2</A><B>3</B></LRA>");
+    std::vector<std::string> keys;
+    for (const auto& entry : d.mLraParas) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "b"}));
+}
+
+TEST(Sections, SectionsOfDifferentKindsDoNotTouchEachOther) {
+    const KelVibratorDesc d = WithSections(
+            "<BOUNDARY><X>1,2</X></BOUNDARY><LRA><A>3</A></LRA><AWAVE/><LRA><A>4</A></LRA>");
+    EXPECT_EQ(d.mLraParas, (std::map<std::string, float>{{"A", 4}}));
+    EXPECT_EQ(d.mBoundaryParas, (std::map<std::string, std::vector<float>>{{"X", {1, 2}}}));
+}
+
+// Text and comments directly inside a section are children too and are keyed by libxml2's
+// names for them; a CDATA section has no name and is skipped.
+TEST(Sections, NonElementChildrenAreKeyedByTheirNodeNames) {
+    const KelVibratorDesc d = WithSections(
+            "<LRA><!-- 5 -->bare<![CDATA[9]]><A>1</A></LRA>"
+            "<BOUNDARY><![CDATA[7]]><!-- x --></BOUNDARY>");
+    EXPECT_EQ(d.mLraParas, (std::map<std::string, float>{{"A", 1}, {"comment", 5}, {"text", 0}}));
+    EXPECT_EQ(d.mBoundaryParas, (std::map<std::string, std::vector<float>>{{"comment", {0}}}));
+}
+
+TEST(Sections, NoSectionLeavesTheMapsEmptyAndFourSlots) {
+    const KelVibratorDesc d = WithSections("");
+    EXPECT_TRUE(d.mLraParas.empty());
+    EXPECT_TRUE(d.mBoundaryParas.empty());
+    EXPECT_EQ(d.mAWaveDesc.mWaveLengths.size(), 4u);
+    EXPECT_EQ(d.mAWaveDesc.mWaveParas.size(), 4u);
+}
+
+}  // namespace
+}  // namespace kel_test
