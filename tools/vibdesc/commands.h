@@ -1,0 +1,14 @@
+// The subcommands of vibdesc. Each parses its own arguments; argv[0] is the subcommand's name.
+// Each returns the process exit status: 0 success, 1 a file failed or has errors, 2 wrong usage.
+#ifndef VIBDESC_COMMANDS_H
+#define VIBDESC_COMMANDS_H
+
+namespace vibdesc {
+
+int RunDump(int argc, char** argv);
+int RunLint(int argc, char** argv);
+int RunPlot(int argc, char** argv);
+
+}  // namespace vibdesc
+
+#endif  // VIBDESC_COMMANDS_H

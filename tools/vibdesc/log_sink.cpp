@@ -1,0 +1,56 @@
+#include "log_sink.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace vibdesc {
+namespace {
+
+std::atomic<LogLevel> gLevel{LogLevel::kNone};
+
+constexpr int kInfoPriority = 4;
+constexpr int kErrorPriority = 6;
+
+bool Shown(int priority) {
+    switch (gLevel.load(std::memory_order_relaxed)) {
+        case LogLevel::kNone:
+            return false;
+        case LogLevel::kError:
+            return priority >= kErrorPriority;
+        case LogLevel::kInfo:
+            return priority >= kInfoPriority;
+    }
+    return false;
+}
+
+char Letter(int priority) {
+    static constexpr char kLetters[] = "??VDIWEFS";
+    return (priority >= 2 && priority <= 8) ? kLetters[priority] : '?';
+}
+
+}  // namespace
+
+void SetLogLevel(LogLevel level) {
+    gLevel.store(level, std::memory_order_relaxed);
+}
+
+}  // namespace vibdesc
+
+extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __android_log_print(
+        int prio, const char* tag, const char* fmt, ...) {
+    if (!vibdesc::Shown(prio)) return 1;
+    va_list args;
+    va_start(args, fmt);
+    va_list measure;
+    va_copy(measure, args);
+    const int needed = std::vsnprintf(nullptr, 0, fmt, measure);
+    va_end(measure);
+    std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
+    if (needed > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, args);
+    va_end(args);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::fprintf(stderr, "%c %s: %s\n", vibdesc::Letter(prio), tag, text.c_str());
+    return 1;
+}
