@@ -137,8 +137,9 @@ TEST(Loader, AppendsBehindExistingRecordsAndNeverDeduplicates) {
     TakeLogLines();
 }
 
-// Neither an external entity nor an external DTD is loaded: their content reaches no record.
-TEST(Loader, ExternalEntitiesAndDtdsAreNotLoaded) {
+// Neither an external entity nor an external DTD is loaded: their content reaches no record,
+// also when another user of libxml2 in the process has asked for both by default.
+void ExpectExternalContentUnread() {
     const ParseResult result = ParseFile(DataPath("external_entity.xml"));
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.descs.size(), 1u);
@@ -151,6 +152,22 @@ TEST(Loader, ExternalEntitiesAndDtdsAreNotLoaded) {
     for (const LogLine& line : result.lines) {
         EXPECT_EQ(line.text.find("4242"), std::string::npos) << line;
     }
+}
+
+TEST(Loader, ExternalEntitiesAndDtdsAreNotLoaded) {
+    ExpectExternalContentUnread();
+}
+
+TEST(Loader, ProcessWideEntityDefaultsDoNotApply) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const int substitute = xmlSubstituteEntitiesDefault(1);
+    const int loadDtd = xmlLoadExtDtdDefaultValue;
+    xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+    ExpectExternalContentUnread();
+    xmlLoadExtDtdDefaultValue = loadDtd;
+    xmlSubstituteEntitiesDefault(substitute);
+#pragma GCC diagnostic pop
 }
 
 }  // namespace

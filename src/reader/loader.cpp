@@ -1,4 +1,5 @@
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <unistd.h>
 
 #include <utility>
@@ -26,10 +27,26 @@ void SwitchOffBlankTextDefault() {
 #endif
 }
 
-// The options are spelled out rather than taken from libxml2's process-wide defaults, so that no
-// other user of libxml2 in the process can make us substitute entities, load an external DTD or
-// entity, or reach the network.
+// The options are spelled out, and libxml2's process-wide defaults for entity substitution and
+// DTD loading, which a parser context inherits, are cleared: no other user of libxml2 in the
+// process can make us read an external DTD or entity, or reach the network.
 constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
+constexpr int kExternalLoads =
+        XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID;
+
+kel::XmlDocument ParseDocument(const char* path) {
+    const kel::XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
+    if (!context) return nullptr;
+    context->options &= ~kExternalLoads;
+    context->replaceEntities = 0;
+    context->loadsubset = 0;
+    context->validate = 0;
+    (void)xmlParseDocument(context.get());
+    kel::XmlDocument doc(context->myDoc);
+    context->myDoc = nullptr;
+    if (!context->wellFormed) doc.reset();
+    return doc;
+}
 
 int32_t ReadVibrators(const xmlDoc* doc, std::vector<KelVibratorDesc>& descs) {
     const xmlNode* root = xmlDocGetRootElement(doc);
@@ -62,7 +79,7 @@ int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char*
     // Progress, at error priority as the platform's readers of this log expect it.
     __android_log_print(platform::kLogError, kel::kLogTag, "%s parse:%s", kFunction, path);
     SwitchOffBlankTextDefault();
-    kel::XmlDocument doc(xmlReadFile(path, nullptr, kParseOptions));
+    kel::XmlDocument doc = ParseDocument(path);
     if (!doc) {
         __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!",
                             kFunction);

@@ -2,6 +2,7 @@
 #ifndef KEL_READER_XML_H
 #define KEL_READER_XML_H
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <memory>
@@ -14,9 +15,13 @@ struct XmlStringFree {
 struct XmlDocumentFree {
     void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
 };
+struct XmlParserContextFree {
+    void operator()(xmlParserCtxt* context) const noexcept { xmlFreeParserCtxt(context); }
+};
 
 using XmlString = std::unique_ptr<xmlChar, XmlStringFree>;
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
+using XmlParserContext = std::unique_ptr<xmlParserCtxt, XmlParserContextFree>;
 
 inline const char* AsChars(const xmlChar* text) {
     return reinterpret_cast<const char*>(text);
