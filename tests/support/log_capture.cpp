@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/log_text.h"
+
 namespace kel_test {
 namespace {
 
@@ -37,12 +39,7 @@ extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __an
         int prio, const char* tag, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    va_list measure;
-    va_copy(measure, args);
-    const int needed = std::vsnprintf(nullptr, 0, fmt, measure);
-    va_end(measure);
-    std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-    if (needed > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, args);
+    std::string text = platform::FormatLogText(fmt, args);
     va_end(args);
     std::lock_guard<std::mutex> lock(kel_test::gMutex);
     kel_test::gLines.push_back({prio, tag, fmt, std::move(text)});
