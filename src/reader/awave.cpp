@@ -29,13 +29,16 @@ void ParseHapticAWaveArrayParas(const xmlNode* strength, std::vector<float>& len
     }
     // Every child is a wave, whatever its name or kind: text and comments included.
     for (const xmlNode* child = strength->children; child != nullptr; child = child->next) {
-        const NodeText text(child);
-        if (!text) {
-            __android_log_print(platform::kLogError, kLogTag, "No content when parsing Awave");
-            continue;
-        }
         std::vector<float> wave;
-        ParseStr2Vector(text.get(), wave);
+        {
+            // Released before the length is fetched.
+            const NodeText text(child);
+            if (!text) {
+                __android_log_print(platform::kLogError, kLogTag, "No content when parsing Awave");
+                continue;
+            }
+            ParseStr2Vector(text.get(), wave);
+        }
         const XmlString length = GetAttribute(child, kLengthAttribute);
         lengths.push_back(length ? ReadFloat(AsChars(length.get()))
                                  : static_cast<float>(wave.size()));
