@@ -11,13 +11,13 @@ set_target_properties(kel_vibrator_desc PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(vibdesc PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
 install(FILES include/kel_vibrator_desc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-set(KEL_VIBDESC_INSTALLED_LIBRARIES kel_vibrator_desc)
-if(TARGET kel_host_log)
-    list(APPEND KEL_VIBDESC_INSTALLED_LIBRARIES kel_host_log)
-endif()
-install(TARGETS ${KEL_VIBDESC_INSTALLED_LIBRARIES} EXPORT KelVibratorDescTargets
+install(TARGETS kel_vibrator_desc EXPORT KelVibratorDescTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# On the host the library needs the log stand-in at run time; consumers never link it themselves.
+if(TARGET kel_host_log)
+    install(TARGETS kel_host_log LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT KelVibratorDescTargets
@@ -36,6 +36,7 @@ install(FILES
 # The pkg-config file finds the prefix from its own place, so it holds wherever the tree goes.
 file(RELATIVE_PATH KEL_VIBDESC_PC_TO_PREFIX
     /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" KEL_VIBDESC_PC_TO_PREFIX "${KEL_VIBDESC_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kel_vibrator_desc.pc.in
     ${PROJECT_BINARY_DIR}/kel_vibrator_desc.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kel_vibrator_desc.pc

@@ -1,0 +1,16 @@
+#!/bin/sh
+# The first command: installs what is missing (Debian 12), builds the library and vibdesc, and
+# prints the records of the bundled example as JSON. Arguments replace the example, e.g.
+#   scripts/dump-example.sh --format text my-vibrators.xml
+# BUILD_DIR (default: build) and the usual CC/CXX/CXXFLAGS select the build.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh cmake make g++ libxml2-dev libfast-float-dev libcli11-dev \
+    nlohmann-json3-dev
+build="${BUILD_DIR:-build}"
+# Only the tool is built, so the test packages are not needed; scripts/test.sh turns them on.
+echo "building vibdesc in $build/ ..." >&2
+cmake -S . -B "$build" -DBUILD_TESTING=OFF ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" --target vibdesc -j "$(nproc)" >/dev/null
+[ "$#" -gt 0 ] || set -- examples/vibrators.xml
+exec "$build/tools/vibdesc/vibdesc" dump "$@"
