@@ -1,7 +1,6 @@
 // vibdesc dump: the records that the library's ParseSingleVibratorDesc gives for each file, as a
 // caller would receive them.
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace {
 // nothing of a file whose reading stopped at an element without "TYPE": only this line does.
 constexpr char kNoFileFormat[] = "%s path:%s,is invalid";
 constexpr char kStoppedFormat[] = "%s parsing break, result may not complete";
-
-enum class Format { kJson, kText };
 
 bool Saw(const std::vector<std::string>& formats, const char* format) {
     for (const std::string& seen : formats) {
@@ -40,37 +37,41 @@ const char* Trouble(int32_t status, const std::vector<std::string>& formats) {
     return nullptr;
 }
 
+// One of the names that --log-level accepts.
+LogLevel LevelNamed(const std::string& name) {
+    if (name == "info") return LogLevel::kInfo;
+    if (name == "error") return LogLevel::kError;
+    return LogLevel::kNone;
+}
+
 }  // namespace
 
 int RunDump(int argc, char** argv) {
     CLI::App app("Prints the records that the library reads from each description file.",
                  "vibdesc dump");
-    Format format = Format::kJson;
+    std::string format = "json";
     app.add_option("--format", format, "json (default): an array of records; text: a summary")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{
-                    {"json", Format::kJson}, {"text", Format::kText}}));
-    LogLevel level = LogLevel::kError;
+            ->check(CLI::IsMember({"json", "text"}));
+    std::string level = "error";
     app.add_option("--log-level", level,
                    "the library's log lines shown on stderr: info, error (default) or none")
-            ->transform(CLI::CheckedTransformer(
-                    std::map<std::string, LogLevel>{{"info", LogLevel::kInfo},
-                                                    {"error", LogLevel::kError},
-                                                    {"none", LogLevel::kNone}}));
+            ->check(CLI::IsMember({"info", "error", "none"}));
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files, read in order")->required();
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
-    SetLogLevel(level);
+    const bool json = format == "json";
+    SetLogLevel(LevelNamed(level));
     int exitStatus = 0;
     bool firstRecord = true;
-    if (format == Format::kJson) std::fputs("[", stdout);
+    if (json) std::fputs("[", stdout);
     for (const std::string& file : files) {
         std::vector<KelVibratorDesc> descs;
         TakeErrorFormats();
         const int32_t status = ParseSingleVibratorDesc(descs, file.c_str());
         const char* trouble = Trouble(status, TakeErrorFormats());
 
-        if (format == Format::kJson) {
+        if (json) {
             for (const KelVibratorDesc& desc : descs) {
                 std::fputs(firstRecord ? "\n  " : ",\n  ", stdout);
                 std::fputs(RecordJson(file, desc, 2).c_str(), stdout);
@@ -90,7 +91,7 @@ int RunDump(int argc, char** argv) {
             exitStatus = 1;
         }
     }
-    if (format == Format::kJson) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);
+    if (json) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);
     return exitStatus;
 }
 
