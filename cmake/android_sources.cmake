@@ -1,6 +1,7 @@
 # Android.bp repeats CMake's source lists; this test fails when a C++ source that CMake builds for
 # the library, the tool or their tests is missing there, or when Android.bp names a file that is
-# gone.
+# gone. A target that only makes sense on the host (a test that needs a host program, say) is
+# left out with: set_property(TARGET name PROPERTY KEL_VIBDESC_HOST_ONLY ON)
 set(KEL_VIBDESC_ANDROID_TARGETS "")
 foreach(directory . tools/vibdesc tools/vibdesc/tests tests)
     get_directory_property(targets DIRECTORY ${directory} BUILDSYSTEM_TARGETS)
@@ -9,7 +10,8 @@ endforeach()
 set(KEL_VIBDESC_ANDROID_SOURCES "")
 foreach(target IN LISTS KEL_VIBDESC_ANDROID_TARGETS)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    get_target_property(hostOnly ${target} KEL_VIBDESC_HOST_ONLY)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR hostOnly)
         continue()
     endif()
     get_target_property(directory ${target} SOURCE_DIR)
