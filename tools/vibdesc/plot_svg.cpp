@@ -24,7 +24,7 @@ constexpr double kInnerRight = kCardLeft + kCardWidth - kCardPadding;
 constexpr double kSlotLabelWidth = 148;
 constexpr double kChartsLeft = kInnerLeft + kSlotLabelWidth;
 constexpr double kChartWidth = 244;
-constexpr double kChartHeight = 104;
+constexpr double kChartHeight = 96;
 constexpr double kChartGapX = 12;
 constexpr double kChartGapY = 8;
 constexpr int kChartsPerLine =
@@ -34,7 +34,7 @@ constexpr int kChartsPerLine =
 constexpr double kPlotLeft = 52;
 constexpr double kPlotTop = 18;
 constexpr int kPlotColumns = 186;
-constexpr double kPlotHeight = 70;
+constexpr double kPlotHeight = 62;
 constexpr double kPlotBottom = kPlotTop + kPlotHeight;
 
 // Short waves also get a dot per sample, so that four numbers read as four numbers.
@@ -364,7 +364,7 @@ void Chart(std::string& out, const std::vector<float>& wave, float length, size_
     // The value range on the axis, zero where it lies inside, the first and last index below.
     Text(out, kPlotLeft - 4, kPlotTop + 8, "s m end", AxisText(hi));
     Text(out, kPlotLeft - 4, kPlotBottom, "s m end", AxisText(lo));
-    if (lo < 0 && hi > 0 && zeroY - kPlotTop > 14 && kPlotBottom - zeroY > 12) {
+    if (lo < 0 && hi > 0 && zeroY - kPlotTop > 17 && kPlotBottom - zeroY > 15) {
         Text(out, kPlotLeft - 4, zeroY + 3.5, "s m end", "0");
     }
     const double labelY = kPlotBottom + 12;
@@ -413,7 +413,9 @@ double Facts(std::string& out, const std::vector<Fact>& facts, double top) {
     double y = top;
     for (const Fact& fact : facts) {
         const double width =
-                std::max(TextWidth(fact.label, 9.5), TextWidth(fact.value, 12, true)) + 26;
+                std::max(TextWidth(fact.label, 9.5),
+                         TextWidth(fact.value, 12, std::string_view(fact.valueClass) == "on")) +
+                26;
         if (x > kInnerLeft && x + width > kInnerRight) {
             x = kInnerLeft;
             y += 34;
