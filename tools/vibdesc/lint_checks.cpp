@@ -419,11 +419,12 @@ void CheckUnknownChild(Lint& lint, const xmlNode* parent, const xmlNode* child,
     }
 }
 
-// Where a text node's first byte that is not white space stands.
+// Where a node stands; for a text, its first byte that is not white space.
 Location LocateText(const Lint& lint, const xmlNode* node) {
+    if (node->type != XML_TEXT_NODE) return Locate(lint.file, node);
     const char* text = node->content != nullptr ? AsChars(node->content) : "";
-    const std::size_t blanks = std::size_t(Trim(text).data() - text);
-    return LocateInText(lint.file, node, node->type == XML_TEXT_NODE ? blanks : 0);
+    const std::string_view trimmed = Trim(text);
+    return LocateInText(lint.file, node, trimmed.empty() ? 0 : std::size_t(trimmed.data() - text));
 }
 
 void CheckIgnoredText(Lint& lint, const xmlNode* parent, const xmlNode* child) {
@@ -451,7 +452,7 @@ void CheckLra(Lint& lint, const xmlNode* section) {
         if (!text) continue;
         const std::string name = AsChars(child->name);
         if (child->type != XML_ELEMENT_NODE) {
-            Report(lint, Locate(lint.file, child), Severity::kError, "section-stray-node",
+            Report(lint, LocateText(lint, child), Severity::kError, "section-stray-node",
                    NodeKind(child) + " inside " + Name(section) + " becomes a parameter named " +
                            Name(name.c_str()) + " = " + FloatText(kel::ReadFloat(text.get())));
             continue;
@@ -477,7 +478,7 @@ void CheckBoundary(Lint& lint, const xmlNode* section) {
         const kel::NodeText text(child);
         if (!text) continue;
         if (child->type != XML_ELEMENT_NODE) {
-            Report(lint, Locate(lint.file, child), Severity::kError, "section-stray-node",
+            Report(lint, LocateText(lint, child), Severity::kError, "section-stray-node",
                    NodeKind(child) + " inside " + Name(section) +
                            " becomes a boundary list named " + Name(child));
             continue;
