@@ -799,7 +799,10 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file) {
     if (!file.doc) {
         // libxml2 refuses the whole file, and the library reads nothing from it.
         for (const XmlMessage& message : file.messages) {
-            Report(lint, message.where, Severity::kError, "xml-syntax", message.text);
+            Report(lint, message.where, Severity::kError, "xml-syntax",
+                   diagnostics.empty()
+                           ? message.text + " (the library reads nothing from this file)"
+                           : message.text);
         }
         if (diagnostics.empty()) {
             Report(lint, Location(), Severity::kError, "xml-syntax",

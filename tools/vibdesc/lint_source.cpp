@@ -82,7 +82,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
                             nbDefaulted, attributes);
     std::size_t offset = 0;
     const xmlNode* node = static_cast<const xmlParserCtxt*>(ctx)->node;
-    if (node == nullptr || !Position(ctx, offset)) return;
+    if (node == nullptr || !xmlStrEqual(node->name, localname) || !Position(ctx, offset)) return;
     // The parser stands on the start tag's closing '>' or "/>". An attribute value cannot hold a
     // literal '<', so the last '<' before it opens this tag.
     const std::string& text = *gRecorder->text;
