@@ -163,7 +163,7 @@ Location SiteAt(const Lint& lint, const NumberSite& site, std::size_t offset) {
                    : LocateInText(lint.file, site.node, offset);
 }
 
-enum class FieldIssue {
+enum class FieldFault {
     kNone,
     kEmpty,        // nothing but white space: reads as 0
     kNoNumber,     // reads as 0
@@ -174,7 +174,7 @@ enum class FieldIssue {
 };
 
 struct Field {
-    FieldIssue issue = FieldIssue::kNone;
+    FieldFault fault = FieldFault::kNone;
     float value = 0;
     const char* number = nullptr;  // the number's first byte (behind leading white space)
     const char* numberEnd = nullptr;
@@ -204,13 +204,13 @@ Field ReadField(const char* first, const char* fieldEnd, const char* textEnd) {
     field.numberEnd = p;
     field.rest = p;
     if (p == fieldEnd) {
-        field.issue = FieldIssue::kEmpty;
+        field.fault = FieldFault::kEmpty;
         return field;
     }
     const char* end = first;
     field.value = kel::ReadFloat(first, textEnd, &end);
     if (end == first) {
-        field.issue = FieldIssue::kNoNumber;
+        field.fault = FieldFault::kNoNumber;
         return field;
     }
     field.numberEnd = end;
@@ -219,13 +219,13 @@ Field ReadField(const char* first, const char* fieldEnd, const char* textEnd) {
     field.rest = rest;
     const char* digits = *p == '+' || *p == '-' ? p + 1 : p;
     if (std::isinf(field.value) && *digits != 'i' && *digits != 'I') {
-        field.issue = FieldIssue::kOverflow;
+        field.fault = FieldFault::kOverflow;
     } else if (field.value == 0 && HasNonZeroDigit(p, end)) {
-        field.issue = FieldIssue::kUnderflow;
+        field.fault = FieldFault::kUnderflow;
     } else if (rest != fieldEnd) {
         const bool moreDigits =
                 std::any_of(rest, fieldEnd, [](char c) { return c >= '0' && c <= '9'; });
-        field.issue = moreDigits ? FieldIssue::kMoreNumbers : FieldIssue::kTrailing;
+        field.fault = moreDigits ? FieldFault::kMoreNumbers : FieldFault::kTrailing;
     }
     return field;
 }
@@ -237,10 +237,10 @@ void ReportField(Lint& lint, const NumberSite& site, const char* text, const Fie
     const std::string written = Quote(Trim(std::string_view(fieldBegin, fieldEnd - fieldBegin)));
     const std::string value = FloatText(field.value);
     const auto at = [&](const char* p) { return SiteAt(lint, site, std::size_t(p - text)); };
-    switch (field.issue) {
-        case FieldIssue::kNone:
+    switch (field.fault) {
+        case FieldFault::kNone:
             return;
-        case FieldIssue::kEmpty:
+        case FieldFault::kEmpty:
             if (!list) {
                 Report(lint, at(fieldBegin), Severity::kError, "no-number",
                        site.what + " is empty: it reads as 0");
@@ -255,30 +255,30 @@ void ReportField(Lint& lint, const NumberSite& site, const char* text, const Fie
                        site.what + " has an empty field between two commas: it reads as 0");
             }
             return;
-        case FieldIssue::kNoNumber:
+        case FieldFault::kNoNumber:
             Report(lint, at(field.number), Severity::kError, "no-number",
                    list ? written + " in " + site.what + " is no number: it reads as 0"
                         : site.what + " is " + written + ", which is no number: it reads as 0");
             return;
-        case FieldIssue::kMoreNumbers:
+        case FieldFault::kMoreNumbers:
             Report(lint, at(field.rest), Severity::kError, "separator",
                    list ? written + " in " + site.what + " reads as " + value +
                                    " alone: numbers are separated by commas only"
                         : site.what + " is " + written + ": it holds one number, so it reads as " +
                                    value + " alone");
             return;
-        case FieldIssue::kTrailing:
+        case FieldFault::kTrailing:
             Report(lint, at(field.rest), Severity::kWarning, "trailing-text",
                    written + " in " + site.what + ": the trailing " +
                            Quote(Trim(std::string_view(field.rest, fieldEnd - field.rest))) +
                            " is ignored and it reads as " + value);
             return;
-        case FieldIssue::kOverflow:
+        case FieldFault::kOverflow:
             Report(lint, at(field.number), Severity::kError, "out-of-range",
                    Quote(std::string_view(field.number, field.numberEnd - field.number)) + " in " +
                            site.what + " is beyond the float range: it reads as " + value);
             return;
-        case FieldIssue::kUnderflow:
+        case FieldFault::kUnderflow:
             Report(lint, at(field.number), Severity::kError, "out-of-range",
                    Quote(std::string_view(field.number, field.numberEnd - field.number)) + " in " +
                            site.what + " is too small for a float: it reads as 0");
