@@ -3,9 +3,9 @@
 # BUILD_DIR (default: build) and the usual CC/CXX/CXXFLAGS select the build.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake make g++ binutils libxml2-dev libgtest-dev libfast-float-dev \
-    locales-all
+scripts/ensure-packages.sh cmake make g++ binutils pkg-config libxml2-dev libgtest-dev \
+    libfast-float-dev libcli11-dev nlohmann-json3-dev locales-all libpng-dev librsvg2-bin
 build="${BUILD_DIR:-build}"
-cmake -S . -B "$build" -DKEL_VIBDESC_WERROR=ON ${CMAKE_ARGS:-}
+cmake -S . -B "$build" -DKEL_VIBDESC_WERROR=ON -DBUILD_TESTING=ON ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

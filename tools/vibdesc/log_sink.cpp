@@ -3,12 +3,16 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace vibdesc {
 namespace {
 
 std::atomic<LogLevel> gLevel{LogLevel::kNone};
+
+std::mutex gFormatsMutex;
+std::vector<std::string> gErrorFormats;
 
 constexpr int kInfoPriority = 4;
 constexpr int kErrorPriority = 6;
@@ -25,6 +29,12 @@ bool Shown(int priority) {
     return false;
 }
 
+void KeepErrorFormat(int priority, const char* format) {
+    if (priority < kErrorPriority || format == nullptr) return;
+    std::lock_guard<std::mutex> lock(gFormatsMutex);
+    gErrorFormats.emplace_back(format);
+}
+
 char Letter(int priority) {
     static constexpr char kLetters[] = "??VDIWEFS";
     return (priority >= 2 && priority <= 8) ? kLetters[priority] : '?';
@@ -36,10 +46,18 @@ void SetLogLevel(LogLevel level) {
     gLevel.store(level, std::memory_order_relaxed);
 }
 
+std::vector<std::string> TakeErrorFormats() {
+    std::lock_guard<std::mutex> lock(gFormatsMutex);
+    std::vector<std::string> formats;
+    formats.swap(gErrorFormats);
+    return formats;
+}
+
 }  // namespace vibdesc
 
 extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __android_log_print(
         int prio, const char* tag, const char* fmt, ...) {
+    vibdesc::KeepErrorFormat(prio, fmt);
     if (!vibdesc::Shown(prio)) return 1;
     va_list args;
     va_start(args, fmt);

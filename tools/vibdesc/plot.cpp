@@ -1,13 +1,135 @@
-// Placeholder until the plot command is written.
+// vibdesc plot: the records that the library's ParseSingleVibratorDesc gives for a file, drawn
+// as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "arguments.h"
 #include "commands.h"
+#include "kel_vibrator_desc.h"
+#include "log_sink.h"
+#include "plot_svg.h"
 
 namespace vibdesc {
+namespace {
 
-int RunPlot(int /*argc*/, char** /*argv*/) {
-    std::fputs("vibdesc plot: not available in this build yet\n", stderr);
-    return 2;
+// The loader's error lines that tell why a read failed or was cut short; the same as dump reads.
+constexpr char kNoFileFormat[] = "%s path:%s,is invalid";
+constexpr char kStoppedFormat[] = "%s parsing break, result may not complete";
+
+bool Saw(const std::vector<std::string>& formats, const char* format) {
+    for (const std::string& seen : formats) {
+        if (seen == format) return true;
+    }
+    return false;
+}
+
+// Why the file gave no records at all, or null when it was parsed.
+const char* Failure(int32_t status, const std::vector<std::string>& formats) {
+    if (status == -14) return Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
+    if (status == -2) return "not a well-formed XML document, or not readable";
+    if (status != 0) return "cannot be read";
+    return nullptr;
+}
+
+// FILE with its extension replaced by ".svg", beside it. Never FILE itself.
+std::string DefaultOutput(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const size_t nameBegin = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = file.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameBegin;
+    std::string output = (hasExtension ? file.substr(0, dot) : file) + ".svg";
+    if (output == file) output += ".svg";
+    return output;
+}
+
+// Writes the whole text, or says why it could not.
+bool WriteOutput(const std::string& output, const std::string& svg) {
+    const bool toStdout = output == "-";
+    std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+    int error = written ? 0 : errno;
+    const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+    if (written && !closed) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
+                     std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunPlot(int argc, char** argv) {
+    CLI::App app(
+            "Draws the records that the library reads from a description file, every wave "
+            "of its waveform tables included, as one SVG picture.",
+            "vibdesc plot");
+    std::string file;
+    app.add_option("FILE", file, "the description file")->required();
+    std::string output;
+    app.add_option("-o,--output", output,
+                   "the SVG file to write; '-' for stdout (default: FILE with .svg)")
+            ->type_name("OUT");
+    std::string type;
+    CLI::Option* typeOption =
+            app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
+                    ->type_name("NAME");
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (output.empty()) output = DefaultOutput(file);
+
+    // The picture and this command's own messages say what went wrong; the library's progress
+    // lines would only be noise here ('vibdesc dump --log-level' shows them).
+    SetLogLevel(LogLevel::kNone);
+    TakeErrorFormats();
+    std::vector<KelVibratorDesc> descs;
+    const int32_t status = ParseSingleVibratorDesc(descs, file.c_str());
+    const std::vector<std::string> formats = TakeErrorFormats();
+    if (const char* failure = Failure(status, formats)) {
+        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), failure);
+        return 1;
+    }
+    // The records before the stop are still worth a look; the picture says what is missing.
+    const bool stopped = Saw(formats, kStoppedFormat);
+    const char* stoppedText =
+            "reading stopped at a vibrator element without \"TYPE\"; the elements after it were "
+            "not read";
+
+    if (typeOption->count() > 0) {
+        std::vector<KelVibratorDesc> selected;
+        std::string types;
+        for (KelVibratorDesc& desc : descs) {
+            types += (types.empty() ? "" : ", ") + desc.mType;
+            if (desc.mType == type) selected.push_back(std::move(desc));
+        }
+        if (selected.empty()) {
+            std::fprintf(stderr, "vibdesc plot: %s: no vibrator has TYPE \"%s\" (%s%s)\n",
+                         file.c_str(), type.c_str(),
+                         descs.empty() ? "it has no vibrators" : "its types: ", types.c_str());
+            return 1;
+        }
+        descs = std::move(selected);
+    }
+
+    if (!WriteOutput(output, PlotSvg(file, descs, stopped ? stoppedText : ""))) return 1;
+    if (stopped) {
+        std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n", file.c_str(),
+                     stoppedText);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace vibdesc

@@ -1,0 +1,28 @@
+#!/bin/sh
+# The first command: installs what is missing (Debian 12), builds the library and vibdesc, and
+# prints the records of the bundled example as JSON. Arguments replace the example and are taken
+# relative to the current directory, e.g.
+#   scripts/dump-example.sh --format text my-vibrators.xml
+# BUILD_DIR (default: build, relative to the source tree) and the usual CC/CXX/CXXFLAGS select
+# the build.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${BUILD_DIR:-build}"
+(
+    cd "$root"
+    scripts/ensure-packages.sh cmake make g++ libxml2-dev libfast-float-dev libcli11-dev \
+        nlohmann-json3-dev
+    # Only the tool is built, so the test packages are not needed; scripts/test.sh turns them on.
+    echo "building vibdesc in $build/ ..." >&2
+    cmake -S . -B "$build" -DBUILD_TESTING=OFF ${CMAKE_ARGS:-} >/dev/null
+    cmake --build "$build" --target vibdesc -j "$(nproc)" >/dev/null
+)
+case "$build" in
+    /*) vibdesc="$build/tools/vibdesc/vibdesc" ;;
+    *) vibdesc="$root/$build/tools/vibdesc/vibdesc" ;;
+esac
+if [ "$#" -eq 0 ]; then
+    cd "$root"
+    set -- examples/vibrators.xml
+fi
+exec "$vibdesc" dump "$@"

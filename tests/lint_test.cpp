@@ -1,0 +1,566 @@
+// vibdesc lint: each check on a small file, the examples, agreement with the library, and the
+// command itself (exit statuses, JSON, colour).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lint_checks.h"
+#include "support/fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using kel_test::TempFile;
+using vibdesc::Diagnostic;
+using vibdesc::Severity;
+
+// Every check and its severity, as lint_checks.h documents them.
+const std::map<std::string, Severity> kSeverities = {
+        {"xml-syntax", Severity::kError},          {"xml-warning", Severity::kWarning},
+        {"no-vibrators", Severity::kWarning},      {"missing-type", Severity::kError},
+        {"missing-platform", Severity::kWarning},  {"name-case", Severity::kError},
+        {"unknown-attribute", Severity::kWarning}, {"unknown-element", Severity::kWarning},
+        {"ignored-text", Severity::kWarning},      {"no-number", Severity::kError},
+        {"not-an-integer", Severity::kError},      {"trailing-text", Severity::kWarning},
+        {"out-of-range", Severity::kError},        {"separator", Severity::kError},
+        {"empty-field", Severity::kError},         {"flag-read-as-false", Severity::kError},
+        {"flag-spelling", Severity::kWarning},     {"on-haptic-ms-ignored", Severity::kWarning},
+        {"sample-rate-range", Severity::kWarning}, {"repeated-section", Severity::kError},
+        {"repeated-parameter", Severity::kError},  {"section-stray-node", Severity::kError},
+        {"nested-element", Severity::kError},      {"empty-strength", Severity::kWarning},
+        {"wave-from-comment", Severity::kError},   {"wave-from-text", Severity::kWarning},
+        {"wave-num-mismatch", Severity::kWarning},
+};
+
+// (line, check) of each diagnostic, in order.
+using Found = std::vector<std::pair<long, std::string>>;
+
+std::vector<Diagnostic> LintPath(const std::string& path) {
+    std::vector<Diagnostic> diagnostics;
+    std::string ioError;
+    EXPECT_TRUE(vibdesc::LintFile(path, diagnostics, ioError)) << ioError;
+    for (const Diagnostic& d : diagnostics) {
+        const auto known = kSeverities.find(d.check);
+        if (known == kSeverities.end()) {
+            ADD_FAILURE() << "undocumented check " << d.check;
+        } else {
+            EXPECT_EQ(known->second, d.severity) << d.check;
+        }
+    }
+    return diagnostics;
+}
+
+std::vector<Diagnostic> LintXml(const std::string& xml) {
+    const TempFile file(xml);
+    return LintPath(file.path());
+}
+
+Found Summary(const std::vector<Diagnostic>& diagnostics) {
+    Found found;
+    for (const Diagnostic& d : diagnostics) found.emplace_back(d.where.line, d.check);
+    return found;
+}
+
+std::string Messages(const std::vector<Diagnostic>& diagnostics) {
+    std::string text;
+    for (const Diagnostic& d : diagnostics) {
+        text += std::to_string(d.where.line) + ":" + std::to_string(d.where.column) + " " +
+                d.message + " [" + d.check + "]\n";
+    }
+    return text;
+}
+
+// The vibrator elements start on line 3.
+std::string File(const std::string& vibrators) {
+    return "<?xml version=\"1.0\"?>\n<vibrators>\n" + vibrators + "\n</vibrators>\n";
+}
+
+struct Case {
+    const char* name;
+    std::string vibrators;
+    Found expected;
+};
+
+// One vibrator element on line 3 with TYPE and PLATFORM, so that only the fault shows.
+std::string Vibrator(const std::string& attributes, const std::string& children = "") {
+    return "<v TYPE=\"t\" PLATFORM=\"p\" " + attributes + ">" + children + "</v>";
+}
+
+std::string Awave(const std::string& content, const std::string& attributes = "") {
+    return Vibrator("", "<AWAVE " + attributes + ">" + content + "</AWAVE>");
+}
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const std::vector<Diagnostic> diagnostics = LintXml(File(c.vibrators));
+        EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+    }
+}
+
+TEST(LintChecks, AttributeValues) {
+    RunCases({
+            {"integer without a number", Vibrator(R"(SAMPLE_RATE="fast")"), {{3, "no-number"}}},
+            {"empty integer", Vibrator(R"(DESC_VER="")"), {{3, "no-number"}}},
+            {"unit behind an integer",
+             Vibrator(R"(SAMPLE_RATE="48000Hz")"),
+             {{3, "trailing-text"}}},
+            {"fraction", Vibrator(R"(DESC_VER="2.5")"), {{3, "not-an-integer"}}},
+            {"exponent", Vibrator(R"(DESC_VER="1e3")"), {{3, "not-an-integer"}}},
+            {"hexadecimal", Vibrator(R"(DESC_VER="0x10")"), {{3, "not-an-integer"}}},
+            {"beyond 32 bits", Vibrator(R"(DESC_VER="99999999999")"), {{3, "out-of-range"}}},
+            {"padded integer is clean", Vibrator(R"(SAMPLE_RATE=" 24000 " DESC_VER="-2")"), {}},
+            {"True", Vibrator(R"(WEAK_VIBRATOR="True")"), {{3, "flag-read-as-false"}}},
+            {"1 for true", Vibrator(R"(EXTERNAL_DRIVE="1")"), {{3, "flag-read-as-false"}}},
+            {"padded true", Vibrator(R"(SUPPORT_SLICE_PLAY=" true")"), {{3, "flag-read-as-false"}}},
+            {"False", Vibrator(R"(WEAK_VIBRATOR="False")"), {{3, "flag-spelling"}}},
+            {"no for false", Vibrator(R"(SUPPORT_SLICE_PLAY="no")"), {{3, "flag-spelling"}}},
+            {"haptic time without the flag",
+             Vibrator(R"(GG_ON_HAPTIC_MS="30")"),
+             {{3, "on-haptic-ms-ignored"}}},
+            {"haptic time with a misspelt flag",
+             Vibrator(R"(GG_ON_HAPTIC_ENABLE="TRUE" GG_ON_HAPTIC_MS="30")"),
+             {{3, "flag-read-as-false"}, {3, "on-haptic-ms-ignored"}}},
+            {"haptic time read when enabled",
+             Vibrator(R"(GG_ON_HAPTIC_ENABLE="true" GG_ON_HAPTIC_MS="30ms")"),
+             {{3, "trailing-text"}}},
+            {"minimum above maximum",
+             Vibrator(R"(SAMPLE_RATE_MIN="96000")"),
+             {{3, "sample-rate-range"}}},
+            {"rate below the minimum",
+             Vibrator(R"(SAMPLE_RATE="4000")"),
+             {{3, "sample-rate-range"}}},
+            {"a rate without a number is not compared",
+             Vibrator(R"(SAMPLE_RATE_MAX="x")"),
+             {{3, "no-number"}}},
+    });
+}
+
+TEST(LintChecks, NamesAndStructure) {
+    RunCases({
+            {"lower-case TYPE",
+             R"(<v type="t" PLATFORM="p"/>)",
+             {{3, "missing-type"}, {3, "name-case"}}},
+            {"no PLATFORM", R"(<v TYPE="t"/>)", {{3, "missing-platform"}}},
+            {"unknown attribute", Vibrator(R"(COLOR="red")"), {{3, "unknown-attribute"}}},
+            {"lower-case section", Vibrator("", "\n<lra/>"), {{4, "name-case"}}},
+            {"unknown child", Vibrator("", "\n<NOTES/>"), {{4, "unknown-element"}}},
+            {"text in a vibrator",
+             Vibrator("", "\nSAMPLE_RATE=1<!-- fine -->"),
+             {{4, "ignored-text"}}},
+            {"comments and text between vibrators are passed over",
+             "<!-- a -->\n" + Vibrator("") + "\n<?pi x?>text\n" + Vibrator(""),
+             {}},
+            {"empty root", "", {{2, "no-vibrators"}}},
+            {"second LRA",
+             Vibrator("", "\n<LRA><A>1</A></LRA>\n<LRA/>"),
+             {{5, "repeated-section"}}},
+            {"second BOUNDARY",
+             Vibrator("", "\n<BOUNDARY/>\n<BOUNDARY/>"),
+             {{5, "repeated-section"}}},
+            {"two AWAVE sections add up", Vibrator("", "<AWAVE/><AWAVE/>"), {}},
+    });
+}
+
+TEST(LintChecks, Sections) {
+    RunCases({
+            {"repeated parameter",
+             Vibrator("", "<LRA><A>1</A>\n<A>2</A></LRA>"),
+             {{4, "repeated-parameter"}}},
+            {"comment in LRA",
+             Vibrator("", "<LRA>\n<!-- Hz --><A>1</A></LRA>"),
+             {{4, "section-stray-node"}}},
+            {"text in BOUNDARY",
+             Vibrator("", "<BOUNDARY><B>1</B>\n1,2</BOUNDARY>"),
+             {{4, "section-stray-node"}}},
+            {"parameter with junk",
+             Vibrator("", "<LRA><A>12abc</A></LRA>"),
+             {{3, "trailing-text"}}},
+            {"parameter without a number",
+             Vibrator("", "<LRA><A>abc</A></LRA>"),
+             {{3, "no-number"}}},
+            {"empty parameter", Vibrator("", "<LRA><A/></LRA>"), {{3, "no-number"}}},
+            {"two numbers in a parameter",
+             Vibrator("", "<LRA><A>1,2</A></LRA>"),
+             {{3, "separator"}}},
+            {"parameter beyond float",
+             Vibrator("", "<LRA><A>1e39</A></LRA>"),
+             {{3, "out-of-range"}}},
+            {"clean parameters",
+             Vibrator("", "<LRA><A> -7.5e-1 </A><B>inf</B><C>nan</C></LRA>"),
+             {}},
+            {"blanks between numbers",
+             Vibrator("", "<BOUNDARY><B>1,\n2 3</B></BOUNDARY>"),
+             {{4, "separator"}}},
+            {"semicolon", Vibrator("", "<BOUNDARY><B>1;2</B></BOUNDARY>"), {{3, "separator"}}},
+            {"empty field", Vibrator("", "<BOUNDARY><B>1,,3</B></BOUNDARY>"), {{3, "empty-field"}}},
+            {"trailing comma",
+             Vibrator("", "<BOUNDARY><B>1,2,</B></BOUNDARY>"),
+             {{3, "empty-field"}}},
+            {"empty list", Vibrator("", "<BOUNDARY><B></B></BOUNDARY>"), {{3, "empty-field"}}},
+            {"field without a number",
+             Vibrator("", "<BOUNDARY><B>1,x</B></BOUNDARY>"),
+             {{3, "no-number"}}},
+            {"too small for a float",
+             Vibrator("", "<BOUNDARY><B>1e-50,0e5,0x0p1</B></BOUNDARY>"),
+             {{3, "out-of-range"}}},
+            {"nested element",
+             Vibrator("", "<BOUNDARY><B><x>1</x><x>2</x></B></BOUNDARY>"),
+             {{3, "nested-element"}}},
+            {"clean list over lines",
+             Vibrator("", "<BOUNDARY><B> 1 ,\n\t-2.5e3 ,0x10</B><B>4</B></BOUNDARY>"),
+             {}},
+    });
+}
+
+TEST(LintChecks, AWave) {
+    RunCases({
+            {"strength without waves", Awave("\n<Fs24/>"), {{4, "empty-strength"}}},
+            {"comment in a strength element",
+             Awave("<Fs48><w>1</w>\n<!-- 2 --></Fs48>"),
+             {{4, "wave-from-comment"}}},
+            {"text in a strength element", Awave("<Fs48>\n1,2</Fs48>"), {{4, "wave-from-text"}}},
+            {"blank strength element is a wave of 0",
+             Awave("<Fs48> </Fs48>"),
+             {{3, "wave-from-text"}, {3, "empty-field"}}},
+            {"lower-case slot", Awave("\n<fs48/>"), {{4, "name-case"}}},
+            {"capitalised frequencies", Awave("\n<AWAVEFREQ>1</AWAVEFREQ>"), {{4, "name-case"}}},
+            {"unknown AWAVE child", Awave("\n<Fs96/>"), {{4, "unknown-element"}}},
+            {"lower-case WAVE_NUM", Awave("", R"(wave_num="0")"), {{3, "name-case"}}},
+            {"unknown AWAVE attribute", Awave("", R"(SPEED="2")"), {{3, "unknown-attribute"}}},
+            {"lower-case LENGTH", Awave("<Fs8><w\nlength=\"2\">1</w></Fs8>"), {{4, "name-case"}}},
+            {"LENGTH with a unit",
+             Awave("<Fs8><w LENGTH=\"2ms\">1</w></Fs8>"),
+             {{3, "trailing-text"}}},
+            {"wave with junk", Awave("<Fs8><w>1,2x</w></Fs8>"), {{3, "trailing-text"}}},
+            {"frequencies with semicolons",
+             Awave("<AWaveFreq>150;170</AWaveFreq>"),
+             {{3, "separator"}}},
+            {"WAVE_NUM above the fullest slot",
+             Awave("<Fs48><w>1</w></Fs48>", R"(WAVE_NUM="2")"),
+             {{3, "wave-num-mismatch"}}},
+            {"WAVE_NUM without a number is not compared",
+             Awave("", R"(WAVE_NUM="all")"),
+             {{3, "no-number"}}},
+            {"WAVE_NUM of the fullest slot",
+             Awave("<Fs48><w>1</w></Fs48><MiniStrength><w>1</w><w>2</w></MiniStrength>",
+                   R"(WAVE_NUM="2")"),
+             {}},
+    });
+}
+
+TEST(LintChecks, NotWellFormed) {
+    const std::vector<Diagnostic> diagnostics = LintXml("<r>\n<v TYPE=\"a\">\n</r>\n");
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_EQ(diagnostics[0].check, "xml-syntax");
+    EXPECT_EQ(diagnostics[0].where.line, 3);
+    EXPECT_NE(diagnostics[0].message.find("mismatch"), std::string::npos) << diagnostics[0].message;
+    EXPECT_EQ(Summary(LintXml(""))[0], (std::pair<long, std::string>{1, "xml-syntax"}));
+}
+
+TEST(LintChecks, MessagesNameElementAttributeAndValue) {
+    const std::vector<Diagnostic> integer = LintXml(File(Vibrator(R"(SAMPLE_RATE="48000Hz")")));
+    ASSERT_EQ(integer.size(), 1u);
+    EXPECT_EQ(integer[0].message,
+              "attribute 'SAMPLE_RATE' of 'v' is \"48000Hz\": the trailing \"Hz\" is ignored and "
+              "it reads as 48000");
+    const std::vector<Diagnostic> noNumber = LintXml(File(Vibrator(R"(SAMPLE_RATE_MAX="fast")")));
+    ASSERT_EQ(noNumber.size(), 1u);
+    EXPECT_NE(noNumber[0].message.find("not the default 48000"), std::string::npos);
+
+    const std::vector<Diagnostic> stop =
+            LintXml(File(Vibrator("") + "\n<v PLATFORM=\"p\"/>\n" + Vibrator("") + Vibrator("")));
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_NE(stop[0].message.find("the 2 vibrator elements after it are not read"),
+              std::string::npos)
+            << stop[0].message;
+
+    // Control characters are escaped and long values cut.
+    const std::vector<Diagnostic> list = LintXml(File(Vibrator(
+            "", "<BOUNDARY><B>1\t2 3333333333333333333333333333333333333333333</B></BOUNDARY>")));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NE(list[0].message.find("\"1\\t2 333"), std::string::npos) << list[0].message;
+    EXPECT_NE(list[0].message.find("...\""), std::string::npos) << list[0].message;
+}
+
+// Columns count bytes from 1 and point at the offending part where the text is written as it is
+// read; text with references falls back to its element.
+TEST(LintChecks, ColumnsPointAtTheFault) {
+    const std::string xml =
+            File("<v TYPE=\"t\" PLATFORM=\"p\"\n"
+                 "   SAMPLE_RATE=\"48000Hz\">\n"
+                 "  <BOUNDARY><B>1,\n"
+                 "    2 3</B></BOUNDARY>\n"
+                 "  <LRA><F0>&#49;x</F0></LRA>\n"
+                 "</v>");
+    const std::vector<Diagnostic> diagnostics = LintXml(xml);
+    ASSERT_EQ(diagnostics.size(), 3u) << Messages(diagnostics);
+    EXPECT_EQ(diagnostics[0].where.line, 4);
+    EXPECT_EQ(diagnostics[0].where.column, 22);  // the "Hz"
+    EXPECT_EQ(diagnostics[1].where.line, 6);
+    EXPECT_EQ(diagnostics[1].where.column, 7);  // the "3"
+    EXPECT_EQ(diagnostics[2].where.line, 7);
+    EXPECT_EQ(diagnostics[2].where.column, 8);  // <F0>
+}
+
+TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
+    const Found expected = {
+            {24, "trailing-text"},
+            {25, "no-number"},
+            {26, "not-an-integer"},
+            {27, "flag-read-as-false"},
+            {28, "flag-spelling"},
+            {29, "name-case"},
+            {30, "on-haptic-ms-ignored"},
+            {31, "unknown-attribute"},
+            {36, "sample-rate-range"},
+            {38, "name-case"},
+            {49, "repeated-section"},
+            {51, "separator"},
+            {52, "trailing-text"},
+            {53, "repeated-parameter"},
+            {62, "separator"},
+            {63, "empty-field"},
+            {63, "empty-field"},
+            {64, "no-number"},
+            {65, "out-of-range"},
+            {66, "section-stray-node"},
+            {69, "unknown-element"},
+            {79, "missing-platform"},
+            {80, "wave-num-mismatch"},
+            {81, "separator"},
+            {84, "wave-from-comment"},
+            {85, "trailing-text"},
+            {87, "name-case"},
+            {90, "wave-from-text"},
+            {91, "empty-strength"},
+            {99, "missing-type"},
+            {99, "name-case"},
+    };
+    const std::vector<Diagnostic> diagnostics = LintPath(EXAMPLES_DIR "/mistakes.xml");
+    EXPECT_EQ(Summary(diagnostics), expected) << Messages(diagnostics);
+}
+
+TEST(LintExamples, TheRealisticExampleIsClean) {
+    EXPECT_EQ(Messages(LintPath(EXAMPLES_DIR "/vibrators.xml")), "");
+}
+
+// The linter's model of a file against what the library makes of it: the wave count it expects
+// is the library's own, and the vibrators it counts are the ones the library reads.
+TEST(LintAgreesWithTheLibrary, WaveCountOfTheFullestSlot) {
+    const char* const shapes[] = {
+            "<Fs48> </Fs48>",
+            "<Fs48><w>1</w><!-- c --><w>2</w></Fs48><Fs12><w>1</w></Fs12>",
+            "<Fs48><w>1</w><?pi?><![CDATA[2]]></Fs48>",
+            "<Fs24><w>1</w><w>2</w></Fs24><StrongStrength><w>3</w></StrongStrength><Fs24/>",
+            "<Fs8>1,2<w>3</w>4</Fs8><AWaveFreq>1</AWaveFreq><Other><w>1</w><w>2</w></Other>",
+    };
+    for (const char* shape : shapes) {
+        const KelVibratorDesc read = kel_test::ParseOne(kel_test::Root(Awave(shape)));
+        const int32_t count = read.mAWaveDesc.mWaveNum;
+        for (const int32_t waveNum : {count, count + 1}) {
+            const std::vector<Diagnostic> diagnostics =
+                    LintXml(File(Awave(shape, "WAVE_NUM=\"" + std::to_string(waveNum) + "\"")));
+            const bool mismatch =
+                    std::any_of(diagnostics.begin(), diagnostics.end(),
+                                [](const Diagnostic& d) { return d.check == "wave-num-mismatch"; });
+            EXPECT_EQ(mismatch, waveNum != count) << shape << " with WAVE_NUM " << waveNum;
+        }
+    }
+}
+
+TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
+    const std::string vibrators = "<!-- c -->" + Vibrator("") + "text<?pi?>\n<v/>\n" +
+                                  Vibrator("") + "<!-- c -->" + Vibrator("");
+    const kel_test::ParseResult read = kel_test::ParseXml(File(vibrators));
+    EXPECT_EQ(read.descs.size(), 1u);
+    const std::vector<Diagnostic> diagnostics = LintXml(File(vibrators));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}, {4, "missing-platform"}}));
+    EXPECT_NE(diagnostics[0].message.find("the 2 vibrator elements after it"), std::string::npos);
+}
+
+// ---- The command ----
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `vibdesc lint args...` with stdout on a pipe-like file or on a terminal, in the test's
+// environment less NO_COLOR and TERM, plus `env`.
+ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                bool terminal = false) {
+    ToolRun run;
+    const TempFile out("");
+    const TempFile err("");
+    std::vector<std::string> argv = {VIBDESC_PATH, "lint"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envv;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "NO_COLOR=", 9) != 0 && std::strncmp(*e, "TERM=", 5) != 0) {
+            envv.emplace_back(*e);
+        }
+    }
+    envv.insert(envv.end(), env.begin(), env.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv) argp.push_back(&a[0]);
+    argp.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envv) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    int master = -1;
+    int slave = -1;
+    if (terminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return run;
+        }
+        // Held open here too, so that the terminal's output outlives the child.
+        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int outFd = terminal ? slave : ::open(out.path().c_str(), O_WRONLY);
+        const int errFd = ::open(err.path().c_str(), O_WRONLY);
+        if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+            ::dup2(errFd, 2) < 0) {
+            _exit(127);
+        }
+        ::execve(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.err = ReadAll(err.path());
+    if (terminal) {
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+            run.out.append(buffer, std::size_t(n));
+        }
+        ::close(slave);
+        ::close(master);
+    } else {
+        run.out = ReadAll(out.path());
+    }
+    return run;
+}
+
+const std::string kClean = File(Vibrator(""));
+const std::string kWarning = File(Vibrator(R"(SAMPLE_RATE="48000Hz")"));
+const std::string kError = File(Vibrator(R"(SAMPLE_RATE="fast")"));
+
+TEST(LintCommand, ExitStatus) {
+    const TempFile clean(kClean);
+    const TempFile warning(kWarning);
+    const TempFile error(kError);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+            {{clean.path()}, 0},
+            {{warning.path()}, 0},
+            {{"--werror", warning.path()}, 1},
+            {{clean.path(), error.path()}, 1},
+            {{"--format", "json", error.path()}, 1},
+            {{}, 2},
+            {{"--format", "xml", clean.path()}, 2},
+            {{"--no-such-option", clean.path()}, 2},
+            {{error.path(), "/nonexistent/vibrators.xml"}, 2},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunLint(c.args);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.out << run.err;
+    }
+    EXPECT_EQ(RunLint({"--help"}).status, 0);
+}
+
+TEST(LintCommand, UnreadableFileIsNamedAndTheOthersAreStillChecked) {
+    const TempFile error(kError);
+    const ToolRun run = RunLint({"/nonexistent/vibrators.xml", error.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("/nonexistent/vibrators.xml: cannot read"), std::string::npos)
+            << run.err;
+    EXPECT_NE(run.out.find(error.path() + ":3:"), std::string::npos) << run.out;
+}
+
+TEST(LintCommand, PlainTextOffATerminalOrWithNoColor) {
+    const TempFile file(kWarning);
+    const std::string expected = file.path() +
+                                 ":3:44: warning: attribute 'SAMPLE_RATE' of 'v' is \"48000Hz\": "
+                                 "the trailing \"Hz\" is ignored and it reads as 48000 "
+                                 "[trailing-text]\n";
+    EXPECT_EQ(RunLint({file.path()}).out, expected);
+    EXPECT_EQ(RunLint({file.path()}, {"TERM=xterm"}).out, expected);
+    // On a terminal the line ends in CR LF; the text is the same.
+    const ToolRun noColor = RunLint({file.path()}, {"TERM=xterm", "NO_COLOR="}, true);
+    EXPECT_EQ(noColor.out.find('\033'), std::string::npos) << noColor.out;
+    EXPECT_EQ(noColor.out.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
+    const ToolRun colour = RunLint({file.path()}, {"TERM=xterm"}, true);
+    EXPECT_NE(colour.out.find("\033["), std::string::npos) << colour.out;
+}
+
+TEST(LintCommand, JsonIsAnArrayOfDiagnostics) {
+    const TempFile warning(kWarning);
+    const TempFile error(kError);
+    const ToolRun run = RunLint({"--format", "json", warning.path(), error.path()}, {}, true);
+    EXPECT_EQ(run.out.find('\033'), std::string::npos) << "JSON is never coloured";
+    const nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out;
+    ASSERT_TRUE(json.is_array());
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0], (nlohmann::json{{"file", warning.path()},
+                                       {"line", 3},
+                                       {"column", 44},
+                                       {"severity", "warning"},
+                                       {"message",
+                                        "attribute 'SAMPLE_RATE' of 'v' is \"48000Hz\": "
+                                        "the trailing \"Hz\" is ignored and it reads "
+                                        "as 48000"},
+                                       {"check", "trailing-text"}}));
+    EXPECT_EQ(json[1]["file"], error.path());
+    EXPECT_EQ(json[1]["severity"], "error");
+
+    const TempFile clean(kClean);
+    EXPECT_EQ(nlohmann::json::parse(RunLint({"--format", "json", clean.path()}).out),
+              nlohmann::json::array());
+}
+
+TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
+    const TempFile broken("<r>\n<v TYPE=\"a\">\n</r>\n");
+    const ToolRun run = RunLint({broken.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
+}
+
+}  // namespace

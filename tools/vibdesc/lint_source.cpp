@@ -1,0 +1,361 @@
+#include "lint_source.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace vibdesc {
+namespace {
+
+// The library's own parse options (src/reader/loader.cpp): with the same options the tree holds
+// the same nodes, blank text dropped in the same places. The parse below is xmlReadFile's, taken
+// apart only to watch the parser's progress.
+constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
+
+struct ParserFree {
+    void operator()(xmlParserCtxt* ctxt) const noexcept { xmlFreeParserCtxt(ctxt); }
+};
+using Parser = std::unique_ptr<xmlParserCtxt, ParserFree>;
+
+struct FileClose {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
+    const std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        ioError = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
+        text.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    if (std::ferror(f.get())) {
+        ioError = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The parser reports where it stands only as it goes; these hooks, chained in front of libxml2's
+// own tree builders, note each node's place as it is made. They run for the document's parser
+// alone: entity contents are parsed by parsers of their own, in texts of their own.
+struct Recorder {
+    const xmlParserCtxt* ctxt;
+    const std::string* text;
+    std::unordered_map<const xmlNode*, NodeSpan>* spans;
+    startElementNsSAX2Func startElement;
+    endElementNsSAX2Func endElement;
+    commentSAXFunc comment;
+    processingInstructionSAXFunc processingInstruction;
+};
+
+thread_local const Recorder* gRecorder = nullptr;
+
+// The parser's position in the file's bytes, when it is reading the file itself.
+bool Position(void* ctx, std::size_t& offset) {
+    const auto* ctxt = static_cast<const xmlParserCtxt*>(ctx);
+    if (ctxt != gRecorder->ctxt || ctxt->inputNr != 1 || ctxt->input == nullptr) return false;
+    offset = ctxt->input->consumed + static_cast<std::size_t>(ctxt->input->cur - ctxt->input->base);
+    return offset <= gRecorder->text->size();
+}
+
+bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return at <= text.size() && text.compare(at, n, prefix) == 0;
+}
+
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                    const xmlChar** attributes) {
+    gRecorder->startElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                            nbDefaulted, attributes);
+    std::size_t offset = 0;
+    const xmlNode* node = static_cast<const xmlParserCtxt*>(ctx)->node;
+    if (node == nullptr || !xmlStrEqual(node->name, localname) || !Position(ctx, offset)) return;
+    // The parser stands on the start tag's closing '>' or "/>". An attribute value cannot hold a
+    // literal '<', so the last '<' before it opens this tag.
+    const std::string& text = *gRecorder->text;
+    const std::size_t open = text.rfind('<', offset);
+    if (open == std::string::npos) return;
+    std::string name = prefix != nullptr ? kel::AsChars(prefix) + std::string(":") : "";
+    name += kel::AsChars(localname);
+    if (!StartsWith(text, open + 1, name.c_str())) return;
+    NodeSpan& span = (*gRecorder->spans)[node];
+    span.begin = open;
+    span.contentBegin = StartsWith(text, offset, "/>") ? offset + 2 : offset + 1;
+}
+
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    std::size_t offset = 0;
+    const xmlNode* node = static_cast<const xmlParserCtxt*>(ctx)->node;
+    if (node != nullptr && Position(ctx, offset)) {
+        const auto found = gRecorder->spans->find(node);
+        if (found != gRecorder->spans->end()) found->second.end = offset;
+    }
+    gRecorder->endElement(ctx, localname, prefix, uri);
+}
+
+// The node that a comment or processing instruction has just been added as.
+const xmlNode* LastAdded(void* ctx, xmlElementType type) {
+    const auto* ctxt = static_cast<const xmlParserCtxt*>(ctx);
+    if (ctxt->inSubset != 0) return nullptr;
+    const xmlNode* last = ctxt->node != nullptr    ? ctxt->node->last
+                          : ctxt->myDoc != nullptr ? ctxt->myDoc->last
+                                                   : nullptr;
+    return last != nullptr && last->type == type ? last : nullptr;
+}
+
+void NoteMarkup(void* ctx, xmlElementType type, const char* opener) {
+    std::size_t offset = 0;
+    const xmlNode* node = LastAdded(ctx, type);
+    if (node == nullptr || !Position(ctx, offset)) return;
+    const std::size_t open = gRecorder->text->rfind(opener, offset);
+    if (open == std::string::npos) return;
+    NodeSpan& span = (*gRecorder->spans)[node];
+    span.begin = open;
+    span.end = offset;
+}
+
+void OnComment(void* ctx, const xmlChar* value) {
+    gRecorder->comment(ctx, value);
+    // A comment cannot hold "--", so the last "<!--" before its end opens it.
+    NoteMarkup(ctx, XML_COMMENT_NODE, "<!--");
+}
+
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    gRecorder->processingInstruction(ctx, target, data);
+    NoteMarkup(ctx, XML_PI_NODE, "<?");
+}
+
+void OnXmlMessage(void* context, xmlErrorPtr error) {
+    if (error == nullptr || error->level == XML_ERR_NONE) return;
+    auto* messages = static_cast<std::vector<XmlMessage>*>(context);
+    XmlMessage message;
+    message.where.line = error->line > 0 ? error->line : 1;
+    message.where.column = error->int2 > 0 ? error->int2 : 1;
+    message.text = error->message != nullptr ? error->message : "unknown XML error";
+    while (!message.text.empty() && (message.text.back() == '\n' || message.text.back() == ' ')) {
+        message.text.pop_back();
+    }
+    messages->push_back(std::move(message));
+}
+
+// libxml2's error handler is per thread; the caller's is put back afterwards.
+class ErrorCapture {
+  public:
+    explicit ErrorCapture(std::vector<XmlMessage>* messages)
+        : previous_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(messages, OnXmlMessage);
+    }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(previousContext_, previous_); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+  private:
+    xmlStructuredErrorFunc previous_;
+    void* previousContext_;
+};
+
+Location FromOffset(const ParsedFile& file, std::size_t offset) {
+    const auto next = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
+    const auto line = static_cast<std::size_t>(next - file.lineStarts.begin());  // >= 1
+    Location where;
+    where.line = static_cast<long>(line);
+    where.column = static_cast<long>(offset - file.lineStarts[line - 1] + 1);
+    return where;
+}
+
+NodeSpan SpanOf(const ParsedFile& file, const xmlNode* node) {
+    const auto found = file.spans.find(node);
+    return found != file.spans.end() ? found->second : NodeSpan();
+}
+
+bool IsTextLike(const xmlNode* node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// Where a node's first byte stands. Text nodes start where the node before them ends, or right
+// behind their parent's start tag.
+std::size_t BeginOf(const ParsedFile& file, const xmlNode* node) {
+    if (!IsTextLike(node)) return SpanOf(file, node).begin;
+    if (node->prev != nullptr) return SpanOf(file, node->prev).end;
+    return node->parent != nullptr ? SpanOf(file, node->parent).contentBegin : NodeSpan::kUnknown;
+}
+
+Location Fallback(const xmlNode* node) {
+    Location where;
+    for (const xmlNode* n = node; n != nullptr; n = n->parent) {
+        const long line = xmlGetLineNo(n);
+        if (line > 0) {
+            where.line = line;
+            break;
+        }
+    }
+    return where;
+}
+
+// One attribute as written in a start tag.
+struct WrittenAttribute {
+    std::size_t name = NodeSpan::kUnknown;
+    std::size_t value = NodeSpan::kUnknown;  // first byte behind the opening quote
+    std::size_t valueLength = 0;
+};
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Finds `attribute` in its element's start tag. The file is well-formed, so the tag is
+// '<' name (S name S? '=' S? quoted-value)* S? ('>' | "/>").
+bool FindWritten(const ParsedFile& file, const xmlNode* element, const xmlAttr* attribute,
+                 WrittenAttribute& found) {
+    if (attribute->type != XML_ATTRIBUTE_NODE) return false;  // a DTD default
+    const NodeSpan span = SpanOf(file, element);
+    if (span.begin == NodeSpan::kUnknown) return false;
+    std::string wanted = attribute->ns != nullptr && attribute->ns->prefix != nullptr
+                                 ? kel::AsChars(attribute->ns->prefix) + std::string(":")
+                                 : "";
+    wanted += kel::AsChars(attribute->name);
+    const std::string& text = file.text;
+    const std::size_t end = std::min(span.contentBegin, text.size());
+    std::size_t p = span.begin + 1;
+    while (p < end && !IsXmlSpace(text[p]) && text[p] != '>' && text[p] != '/') ++p;
+    for (;;) {
+        while (p < end && IsXmlSpace(text[p])) ++p;
+        if (p >= end || text[p] == '>' || text[p] == '/') return false;
+        const std::size_t name = p;
+        while (p < end && !IsXmlSpace(text[p]) && text[p] != '=') ++p;
+        const std::size_t nameEnd = p;
+        while (p < end && text[p] != '"' && text[p] != '\'') ++p;
+        if (p >= end) return false;
+        const char quote = text[p];
+        const std::size_t value = ++p;
+        while (p < end && text[p] != quote) ++p;
+        if (p >= end) return false;
+        if (text.compare(name, nameEnd - name, wanted) == 0) {
+            found.name = name;
+            found.value = value;
+            found.valueLength = p - value;
+            return true;
+        }
+        ++p;
+    }
+}
+
+}  // namespace
+
+bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
+    if (!ReadWholeFile(path, file.text, ioError)) return false;
+    file.lineStarts.push_back(0);
+    for (std::size_t i = 0; i < file.text.size(); ++i) {
+        if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
+    }
+
+    const ErrorCapture capture(&file.messages);
+    xmlInitParser();
+    const Parser parser(xmlCreateURLParserCtxt(path.c_str(), kParseOptions));
+    if (!parser) {
+        ioError = file.messages.empty() ? "libxml2 cannot open it" : file.messages.back().text;
+        return false;
+    }
+    xmlParserCtxt* ctxt = parser.get();
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    Recorder recorder{ctxt,
+                      &file.text,
+                      &file.spans,
+                      ctxt->sax->startElementNs,
+                      ctxt->sax->endElementNs,
+                      ctxt->sax->comment,
+                      ctxt->sax->processingInstruction};
+    if (recorder.startElement == nullptr || recorder.endElement == nullptr ||
+        recorder.comment == nullptr || recorder.processingInstruction == nullptr) {
+        ioError = "libxml2 has no tree builder";
+        return false;
+    }
+    ctxt->sax->startElementNs = OnStartElement;
+    ctxt->sax->endElementNs = OnEndElement;
+    ctxt->sax->comment = OnComment;
+    ctxt->sax->processingInstruction = OnProcessingInstruction;
+    gRecorder = &recorder;
+    xmlParseDocument(ctxt);
+    gRecorder = nullptr;
+
+    // As xmlReadFile: a document that is not well-formed is dropped.
+    kel::XmlDocument doc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    if (ctxt->wellFormed) file.doc = std::move(doc);
+    if (!file.doc) file.spans.clear();
+    return true;
+}
+
+Location Locate(const ParsedFile& file, const xmlNode* node) {
+    const std::size_t begin = BeginOf(file, node);
+    return begin != NodeSpan::kUnknown ? FromOffset(file, begin) : Fallback(node);
+}
+
+Location LocateAttribute(const ParsedFile& file, const xmlNode* element, const xmlAttr* attribute) {
+    WrittenAttribute written;
+    if (attribute == nullptr || !FindWritten(file, element, attribute, written)) {
+        return Locate(file, element);
+    }
+    return FromOffset(file, written.name);
+}
+
+Location LocateInAttributeValue(const ParsedFile& file, const xmlNode* element,
+                                const xmlAttr* attribute, std::size_t offset) {
+    WrittenAttribute written;
+    if (attribute == nullptr || !FindWritten(file, element, attribute, written)) {
+        return Locate(file, element);
+    }
+    // A reference or a line end in the value shifts the parsed value against the text.
+    const std::string& text = file.text;
+    const bool literal = std::none_of(
+            text.begin() + static_cast<std::ptrdiff_t>(written.value),
+            text.begin() + static_cast<std::ptrdiff_t>(written.value + written.valueLength),
+            [](char c) { return c == '&' || c == '\r'; });
+    if (!literal || offset > written.valueLength) return FromOffset(file, written.name);
+    return FromOffset(file, written.value + offset);
+}
+
+Location LocateInText(const ParsedFile& file, const xmlNode* node, std::size_t offset) {
+    std::size_t start = NodeSpan::kUnknown;
+    const char* content = nullptr;
+    if (node->type == XML_ELEMENT_NODE) {
+        const xmlNode* only = node->children;
+        if (only == nullptr) {
+            start = SpanOf(file, node).contentBegin;
+            content = "";
+        } else if (only->next == nullptr && only->type == XML_TEXT_NODE) {
+            start = SpanOf(file, node).contentBegin;
+            content = kel::AsChars(only->content);
+        }
+    } else if (node->type == XML_TEXT_NODE) {
+        start = BeginOf(file, node);
+        content = kel::AsChars(node->content);
+    } else if (node->type == XML_COMMENT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        start = BeginOf(file, node);
+        if (start != NodeSpan::kUnknown) start += node->type == XML_COMMENT_NODE ? 4 : 9;
+        content = kel::AsChars(node->content);
+    }
+    // Only text written as it is read maps byte for byte: no references, no CR LF pairs.
+    if (start == NodeSpan::kUnknown || content == nullptr) return Locate(file, node);
+    const std::size_t length = std::strlen(content);
+    if (offset > length || start > file.text.size() ||
+        file.text.compare(start, length, content) != 0) {
+        return Locate(file, node);
+    }
+    return FromOffset(file, start + offset);
+}
+
+}  // namespace vibdesc

@@ -1,0 +1,638 @@
+#include "plot_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dump_format.h"
+
+namespace vibdesc {
+namespace {
+
+// Page geometry, in user units (CSS pixels at 100 %).
+constexpr double kPageWidth = 1000;
+constexpr double kMargin = 24;
+constexpr double kCardPadding = 16;
+constexpr double kCardLeft = kMargin;
+constexpr double kCardWidth = kPageWidth - 2 * kMargin;
+constexpr double kInnerLeft = kCardLeft + kCardPadding;
+constexpr double kInnerRight = kCardLeft + kCardWidth - kCardPadding;
+constexpr double kSlotLabelWidth = 148;
+constexpr double kChartsLeft = kInnerLeft + kSlotLabelWidth;
+constexpr double kChartWidth = 244;
+constexpr double kChartHeight = 96;
+constexpr double kChartGapX = 12;
+constexpr double kChartGapY = 8;
+constexpr int kChartsPerLine =
+        static_cast<int>((kInnerRight - kChartsLeft + kChartGapX) / (kChartWidth + kChartGapX));
+
+// The plot area of a chart, relative to the chart. One pixel column per unit of its width.
+constexpr double kPlotLeft = 52;
+constexpr double kPlotTop = 18;
+constexpr int kPlotColumns = 186;
+constexpr double kPlotHeight = 62;
+constexpr double kPlotBottom = kPlotTop + kPlotHeight;
+
+// Short waves also get a dot per sample, so that four numbers read as four numbers.
+constexpr size_t kDotLimit = 48;
+// Characters of a number list shown in a table cell before it is cut short.
+constexpr size_t kListTextLimit = 40;
+
+// One style for the whole picture. Colours stay readable on the white background.
+constexpr char kStyle[] =
+        "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;font-size:12px;fill:#1f2328}"
+        ".b{font-weight:bold}.m{fill:#59636e}.i{font-style:italic}.s{font-size:10px}"
+        ".l{font-size:9.5px;fill:#59636e}.end{text-anchor:end}.mid{text-anchor:middle}"
+        ".h{font-size:16px;font-weight:bold}.type{font-size:18px;font-weight:bold}"
+        ".on{fill:#1a7f37;font-weight:bold}.bad{fill:#cf222e}.warn{fill:#9a6700}"
+        ".card{fill:#fff;stroke:#d1d9e0}.band{fill:#f6f8fa}.rule{stroke:#d1d9e0}"
+        ".banner{fill:#fff8c5;stroke:#d4a72c}.bar{fill:#d4a72c}"
+        ".frame{fill:#f6f8fa;stroke:#d1d9e0}.frame.nf{stroke:#cf222e}"
+        ".empty{fill:none;stroke:#d1d9e0;stroke-dasharray:4 3}"
+        ".zero{stroke:#8c959f;stroke-dasharray:3 2}"
+        ".trace{fill:none;stroke:#0969da;stroke-width:1.25;stroke-linejoin:round;"
+        "stroke-linecap:round}"
+        ".dot{fill:#0969da}.mark{fill:#cf222e}";
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the UTF-8 sequence at text[i] when it is a character that XML 1.0 can hold,
+// else 0.
+size_t XmlCharLength(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r') ? 1 : 0;
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (overlong || surrogate || code > 0x10FFFF || code == 0xFFFE || code == 0xFFFF) return 0;
+    return length;
+}
+
+// `text` as XML character data or attribute value. Bytes that are not UTF-8 and characters that
+// XML cannot hold become U+FFFD, so a file name of any bytes keeps the document well-formed.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t length = XmlCharLength(text, i);
+        if (length == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        switch (text[i]) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+// A coordinate with at most one decimal; built without printf, whose decimal point would follow
+// the locale.
+std::string Num(double value) {
+    const long long tenths = std::llround(value * 10);
+    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
+    const long long fraction = (tenths < 0 ? -tenths : tenths) % 10;
+    std::string text = tenths < 0 ? "-" : "";
+    text += std::to_string(whole);
+    if (fraction != 0) text += "." + std::to_string(fraction);
+    return text;
+}
+
+// A rough width of a text in the picture's sans-serif face, for laying out cells and pills.
+double TextWidth(std::string_view text, double size, bool bold = false) {
+    size_t characters = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++characters;
+    }
+    return static_cast<double>(characters) * size * (bold ? 0.66 : 0.6);
+}
+
+// A number for people: whole numbers in plain digits ("600000", where the shortest text would be
+// "6e+05"), others in the shortest text that reads back to the same float.
+std::string NumberText(float value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e9f) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    return FloatText(value);
+}
+
+// An axis label: the value as NumberText, or rounded to three significant digits where that is
+// long.
+std::string AxisText(double value) {
+    std::string text = NumberText(static_cast<float>(value));
+    if (text.size() <= 8 || value == 0) return text;
+    const double scale = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 2);
+    return NumberText(static_cast<float>(std::round(value / scale) * scale));
+}
+
+std::string Count(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The numbers of a list, cut short with their count when they are many.
+std::string ListText(const std::vector<float>& values) {
+    if (values.empty()) return "(empty)";
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string next = (i == 0 ? "" : ", ") + NumberText(values[i]);
+        if (text.size() + next.size() > kListTextLimit) {
+            return text + ", \xE2\x80\xA6 (" + Count(values.size(), "number", "numbers") + ")";
+        }
+        text += next;
+    }
+    return text;
+}
+
+void Text(std::string& out, double x, double y, const char* cls, std::string_view text) {
+    out += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\"";
+    if (cls != nullptr && cls[0] != '\0') out += std::string(" class=\"") + cls + "\"";
+    out += ">" + Escaped(text) + "</text>\n";
+}
+
+void Rect(std::string& out, double x, double y, double width, double height, const char* cls,
+          double radius = 0) {
+    out += "<rect class=\"" + std::string(cls) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+           "\" width=\"" + Num(width) + "\" height=\"" + Num(height) + "\"";
+    if (radius > 0) out += " rx=\"" + Num(radius) + "\"";
+    out += "/>\n";
+}
+
+void Line(std::string& out, double x1, double y1, double x2, double y2, const char* cls) {
+    out += "<line class=\"" + std::string(cls) + "\" x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) +
+           "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(y2) + "\"/>\n";
+}
+
+// Marker shapes for non-finite samples, as path data at (x, y): +inf points up from the top
+// edge, -inf down from the bottom edge, NaN is a diamond on the zero line.
+std::string UpMark(double x, double y) {
+    return "M" + Num(x) + " " + Num(y) + "l3.5 6h-7z";
+}
+std::string DownMark(double x, double y) {
+    return "M" + Num(x) + " " + Num(y) + "l3.5 -6h-7z";
+}
+std::string Diamond(double x, double y) {
+    return "M" + Num(x) + " " + Num(y - 4) + "l3.5 4l-3.5 4l-3.5 -4z";
+}
+
+struct Point {
+    double x;
+    double y;
+};
+
+// What a chart draws of a wave: connected runs of points, and where non-finite samples stand.
+struct Trace {
+    std::vector<std::vector<Point>> runs;
+    std::vector<double> posInfX, negInfX, nanX;  // at most one of each per pixel column
+    size_t posInf = 0, negInf = 0, nan = 0;      // samples of each kind
+    size_t finite = 0;
+};
+
+// The wave's points in chart coordinates, for a value range lo < hi. A wave no wider than the
+// plot gets one point per sample; a longer one one point pair per pixel column, its minimum and
+// maximum in the order they occur, so a one-sample spike still shows. A non-finite sample (or a
+// column with no finite sample) breaks the line and leaves a marker.
+Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
+    Trace trace;
+    const auto yOf = [&](double v) { return kPlotTop + (hi - v) / (hi - lo) * kPlotHeight; };
+    std::vector<Point> run;
+    const auto endRun = [&] {
+        if (!run.empty()) trace.runs.push_back(std::move(run));
+        run.clear();
+    };
+    // Counts a non-finite sample and marks its column once per kind.
+    struct Seen {
+        bool posInf = false, negInf = false, nan = false;
+    };
+    const auto mark = [&](float v, double x, Seen& seen) {
+        bool& kindSeen = std::isnan(v) ? seen.nan : (v > 0 ? seen.posInf : seen.negInf);
+        size_t& count = std::isnan(v) ? trace.nan : (v > 0 ? trace.posInf : trace.negInf);
+        std::vector<double>& xs =
+                std::isnan(v) ? trace.nanX : (v > 0 ? trace.posInfX : trace.negInfX);
+        ++count;
+        if (!kindSeen) xs.push_back(x);
+        kindSeen = true;
+    };
+
+    const size_t n = wave.size();
+    if (n <= static_cast<size_t>(kPlotColumns)) {
+        for (size_t i = 0; i < n; ++i) {
+            const double x = n == 1 ? kPlotLeft + kPlotColumns / 2.0
+                                    : kPlotLeft + static_cast<double>(i) * kPlotColumns /
+                                                          static_cast<double>(n - 1);
+            if (std::isfinite(wave[i])) {
+                ++trace.finite;
+                run.push_back({x, yOf(wave[i])});
+            } else {
+                endRun();
+                Seen seen;
+                mark(wave[i], x, seen);
+            }
+        }
+        endRun();
+        return trace;
+    }
+
+    const size_t columns = static_cast<size_t>(kPlotColumns);
+    for (size_t c = 0; c < columns; ++c) {
+        const size_t begin = c * n / columns;
+        const size_t end = (c + 1) * n / columns;
+        const double x = kPlotLeft + static_cast<double>(c) + 0.5;
+        size_t minAt = end, maxAt = end;
+        Seen seen;
+        for (size_t i = begin; i < end; ++i) {
+            const float v = wave[i];
+            if (!std::isfinite(v)) {
+                mark(v, x, seen);
+                continue;
+            }
+            ++trace.finite;
+            if (minAt == end || v < wave[minAt]) minAt = i;
+            if (maxAt == end || v > wave[maxAt]) maxAt = i;
+        }
+        if (minAt == end) {
+            endRun();
+            continue;
+        }
+        const size_t earlier = std::min(minAt, maxAt);
+        const size_t later = std::max(minAt, maxAt);
+        run.push_back({x, yOf(wave[earlier])});
+        if (wave[later] != wave[earlier]) run.push_back({x, yOf(wave[later])});
+    }
+    endRun();
+    return trace;
+}
+
+// One wave's chart with its top-left corner at (x, y).
+void Chart(std::string& out, const std::vector<float>& wave, float length, size_t number, double x,
+           double y) {
+    out += "<g class=\"chart\" transform=\"translate(" + Num(x) + " " + Num(y) + ")\">\n";
+
+    // The value range: the finite samples' range, widened to hold zero.
+    double lo = 0, hi = 0;
+    for (const float v : wave) {
+        if (!std::isfinite(v)) continue;
+        lo = std::min(lo, static_cast<double>(v));
+        hi = std::max(hi, static_cast<double>(v));
+    }
+    if (lo == hi) {
+        lo = -1;
+        hi = 1;
+    }
+    const Trace trace = TraceWave(wave, lo, hi);
+    const bool nonFinite = trace.posInf + trace.negInf + trace.nan > 0;
+
+    out += "<text x=\"0\" y=\"11\" class=\"s\" xml:space=\"preserve\"><tspan class=\"b\">wave " +
+           std::to_string(number) + "</tspan><tspan class=\"m\"> \xC2\xB7 " +
+           Count(wave.size(), "number", "numbers") + "</tspan></text>\n";
+    Text(out, kPlotLeft + kPlotColumns, 11, "s m end", "LENGTH " + NumberText(length));
+
+    Rect(out, kPlotLeft, kPlotTop, kPlotColumns, kPlotHeight, nonFinite ? "frame nf" : "frame");
+    const double zeroY = kPlotTop + hi / (hi - lo) * kPlotHeight;
+    if (lo < 0 && hi > 0) {
+        Line(out, kPlotLeft, zeroY, kPlotLeft + kPlotColumns, zeroY, "zero");
+    }
+
+    std::string path;
+    std::string dots;
+    const bool dotEach = wave.size() <= kDotLimit;
+    for (const std::vector<Point>& run : trace.runs) {
+        if (run.size() >= 2) {
+            for (size_t i = 0; i < run.size(); ++i) {
+                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
+            }
+        }
+        if (dotEach || run.size() == 1) {
+            for (const Point& p : run) {
+                dots += "<circle class=\"dot\" cx=\"" + Num(p.x) + "\" cy=\"" + Num(p.y) +
+                        "\" r=\"2.2\"/>";
+            }
+        }
+    }
+    if (!path.empty()) out += "<path class=\"trace\" d=\"" + path + "\"/>\n";
+    if (!dots.empty()) out += dots + "\n";
+
+    const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
+                           double markY) {
+        if (xs.empty()) return;
+        out += std::string("<path class=\"mark ") + kind + "\" d=\"";
+        for (const double mx : xs) out += shape(mx, markY);
+        out += "\"/>\n";
+    };
+    marks(trace.posInfX, "posinf", UpMark, kPlotTop + 1);
+    marks(trace.negInfX, "neginf", DownMark, kPlotBottom - 1);
+    marks(trace.nanX, "nan", Diamond, zeroY);
+
+    // The value range on the axis, zero where it lies inside, the first and last index below.
+    Text(out, kPlotLeft - 4, kPlotTop + 8, "s m end", AxisText(hi));
+    Text(out, kPlotLeft - 4, kPlotBottom, "s m end", AxisText(lo));
+    if (lo < 0 && hi > 0 && zeroY - kPlotTop > 17 && kPlotBottom - zeroY > 15) {
+        Text(out, kPlotLeft - 4, zeroY + 3.5, "s m end", "0");
+    }
+    const double labelY = kPlotBottom + 12;
+    if (!wave.empty()) {
+        Text(out, kPlotLeft, labelY, "s m", "0");
+        if (wave.size() > 1) {
+            Text(out, kPlotLeft + kPlotColumns, labelY, "s m end", std::to_string(wave.size() - 1));
+        }
+    }
+    if (nonFinite) {
+        std::string note;
+        const auto add = [&](size_t count, const char* name) {
+            if (count == 0) return;
+            if (!note.empty()) note += " \xC2\xB7 ";
+            note += std::to_string(count) + " " + name;
+        };
+        add(trace.posInf, "+inf");
+        add(trace.negInf, "-inf");
+        add(trace.nan, "nan");
+        Text(out, kPlotLeft + kPlotColumns / 2.0, labelY, "s bad mid", note);
+    } else if (trace.finite == 0) {
+        Text(out, kPlotLeft + kPlotColumns / 2.0, kPlotTop + kPlotHeight / 2 + 4, "s m i mid",
+             "no numbers");
+    }
+    out += "</g>\n";
+}
+
+struct Fact {
+    std::string label;
+    std::string value;
+    const char* valueClass;
+};
+
+Fact Plain(std::string label, std::string value) {
+    if (value.empty()) return {std::move(label), "(none)", "m i"};
+    return {std::move(label), std::move(value), ""};
+}
+
+Fact Flag(std::string label, bool value) {
+    return {std::move(label), value ? "true" : "false", value ? "on" : "m"};
+}
+
+// A line of labelled values from `top`, wrapping at the card's edge. Returns the bottom.
+double Facts(std::string& out, const std::vector<Fact>& facts, double top) {
+    double x = kInnerLeft;
+    double y = top;
+    for (const Fact& fact : facts) {
+        const double width =
+                std::max(TextWidth(fact.label, 9.5),
+                         TextWidth(fact.value, 12, std::string_view(fact.valueClass) == "on")) +
+                26;
+        if (x > kInnerLeft && x + width > kInnerRight) {
+            x = kInnerLeft;
+            y += 34;
+        }
+        Text(out, x, y + 10, "l", fact.label);
+        Text(out, x, y + 26, fact.valueClass, fact.value);
+        x += width;
+    }
+    return y + 34;
+}
+
+struct Table {
+    std::string title;
+    std::string note;  // muted, after the title
+    std::vector<std::pair<std::string, std::string>> rows;
+};
+
+constexpr double kRowHeight = 17;
+
+double TableWidth(const Table& table, double& nameWidth) {
+    nameWidth = 0;
+    double valueWidth = 0;
+    for (const auto& [name, value] : table.rows) {
+        nameWidth = std::max(nameWidth, TextWidth(name, 11));
+        valueWidth = std::max(valueWidth, TextWidth(value, 11));
+    }
+    nameWidth += 14;
+    const double titleWidth = TextWidth(table.title, 11, true) + TextWidth(table.note, 10) + 12;
+    return std::max(titleWidth, nameWidth + valueWidth);
+}
+
+// Small tables side by side from `top`, wrapping at the card's edge. Returns the bottom.
+double Tables(std::string& out, const std::vector<Table>& tables, double top) {
+    double x = kInnerLeft;
+    double y = top;
+    double lineBottom = top;
+    for (const Table& table : tables) {
+        double nameWidth = 0;
+        const double width = TableWidth(table, nameWidth);
+        if (x > kInnerLeft && x + width > kInnerRight) {
+            x = kInnerLeft;
+            y = lineBottom + 12;
+        }
+        out += "<text x=\"" + Num(x) + "\" y=\"" + Num(y + 11) +
+               "\" class=\"s\" xml:space=\"preserve\"><tspan class=\"b\">" + Escaped(table.title) +
+               "</tspan><tspan class=\"m\">  " + Escaped(table.note) + "</tspan></text>\n";
+        double rowY = y + 16;
+        Line(out, x, rowY, x + width, rowY, "rule");
+        for (const auto& [name, value] : table.rows) {
+            Text(out, x, rowY + 12.5, "s m", name);
+            Text(out, x + nameWidth, rowY + 12.5, "s", value);
+            rowY += kRowHeight;
+            Line(out, x, rowY, x + width, rowY, "rule");
+        }
+        lineBottom = std::max(lineBottom, rowY);
+        x += width + 36;
+    }
+    return lineBottom;
+}
+
+constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {
+        "Fs48 / DefaultStrength", "Fs24 / StrongStrength", "Fs12 / MiniStrength",
+        "Fs8 / MicroStrength"};
+
+// One strength slot's row from `top`: its label, then its charts in lines. Returns the bottom.
+double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
+               const std::string& id, double top) {
+    const std::vector<std::vector<float>>& waves = awave.mWaveParas[slot];
+    const std::vector<float>& lengths = awave.mWaveLengths[slot];
+    const bool mismatch = static_cast<long long>(waves.size()) != awave.mWaveNum;
+    const size_t lines = waves.empty() ? 1 : (waves.size() + kChartsPerLine - 1) / kChartsPerLine;
+    const double bottom = top + static_cast<double>(lines) * (kChartHeight + kChartGapY) + 4;
+
+    out += "<g id=\"" + id + "\" class=\"slot" + (mismatch ? " mismatch" : "") + "\">\n";
+    Line(out, kInnerLeft, top, kInnerRight, top, "rule");
+    if (mismatch) Rect(out, kCardLeft + 4, top + 6, 3, bottom - top - 10, "bar");
+    Text(out, kInnerLeft, top + 22, "b", "slot " + std::to_string(slot));
+    Text(out, kInnerLeft, top + 37, "l", kSlotNames[slot]);
+    Text(out, kInnerLeft, top + 55, mismatch ? "s warn b" : "s",
+         Count(waves.size(), "wave", "waves"));
+    if (mismatch) {
+        Text(out, kInnerLeft, top + 69, "s warn", "WAVE_NUM is " + std::to_string(awave.mWaveNum));
+    }
+
+    const double chartsTop = top + 10;
+    if (waves.empty()) {
+        Rect(out, kChartsLeft, chartsTop + kPlotTop, kChartWidth, kPlotHeight, "empty", 4);
+        Text(out, kChartsLeft + kChartWidth / 2, chartsTop + kPlotTop + kPlotHeight / 2 + 4,
+             "m i mid", "empty slot: no waves");
+    }
+    for (size_t i = 0; i < waves.size(); ++i) {
+        const double x =
+                kChartsLeft + static_cast<double>(i % kChartsPerLine) * (kChartWidth + kChartGapX);
+        const double y =
+                chartsTop + static_cast<double>(i / kChartsPerLine) * (kChartHeight + kChartGapY);
+        const float length = i < lengths.size() ? lengths[i] : std::nanf("");
+        Chart(out, waves[i], length, i + 1, x, y);
+    }
+    out += "</g>\n";
+    return bottom;
+}
+
+std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
+    Table lra{"LRA", Count(desc.mLraParas.size(), "parameter", "parameters"), {}};
+    for (const auto& [name, value] : desc.mLraParas) lra.rows.emplace_back(name, NumberText(value));
+    Table boundary{"BOUNDARY", Count(desc.mBoundaryParas.size(), "list", "lists"), {}};
+    for (const auto& [name, values] : desc.mBoundaryParas) {
+        boundary.rows.emplace_back(name, ListText(values));
+    }
+    const KelVibratorAWaveDesc& awave = desc.mAWaveDesc;
+    Table wave{"AWAVE", "", {}};
+    wave.rows.emplace_back("WAVE_NUM", std::to_string(awave.mWaveNum));
+    wave.rows.emplace_back("AWaveFreq", ListText(awave.mAWaveFreq));
+    return {lra, boundary, wave};
+}
+
+// One record's card from `top`. Returns its bottom.
+double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count, double top) {
+    const std::string id = "v" + std::to_string(index);
+    std::string body;
+    Text(body, kInnerLeft, top + 30, "type", desc.mType.empty() ? "(empty TYPE)" : desc.mType);
+    Text(body, kInnerRight, top + 30, "s m end",
+         "vibrator " + std::to_string(index) + " of " + std::to_string(count));
+
+    double y = Facts(body,
+                     {Plain("PLATFORM", desc.mPlatform),
+                      Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
+                      Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
+                      Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
+                      Plain("DESC_VER", std::to_string(desc.mDescVer)),
+                      Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
+                     top + 42);
+    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
+                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
+                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
+                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
+    if (desc.mGoogleOnHapticEnable) {
+        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
+    }
+    y = Facts(body, flags, y);
+    const double bandBottom = y + 4;
+
+    y = Tables(body, RecordTables(desc), bandBottom + 14) + 16;
+    for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
+        y = SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y);
+    }
+    const double bottom = y + 4;
+
+    out += "<g id=\"" + id + "\" class=\"vibrator\">\n";
+    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
+    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
+    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
+    out += body;
+    out += "</g>\n";
+    return bottom;
+}
+
+// What the marks mean, drawn with the marks themselves.
+double Legend(std::string& out, double top) {
+    const double y = top + 12;
+    double x = kMargin;
+    const auto label = [&](const std::string& text) {
+        Text(out, x, y + 4, "s m", text);
+        x += TextWidth(text, 10) + 14;
+    };
+    out += "<path class=\"trace\" d=\"M" + Num(x) + " " + Num(y + 2) + "l6 -6l6 8l6 -4\"/>\n";
+    x += 24;
+    label("samples by index (min and max per pixel column)");
+    Line(out, x, y, x + 18, y, "zero");
+    x += 24;
+    label("zero");
+    out += "<path class=\"mark\" d=\"" + UpMark(x + 4, y - 4) + DownMark(x + 14, y + 5) + "\"/>\n";
+    x += 24;
+    label("+inf, -inf");
+    out += "<path class=\"mark\" d=\"" + Diamond(x + 4, y) + "\"/>\n";
+    x += 14;
+    label("nan");
+    Rect(out, x, y - 7, 3, 14, "bar");
+    x += 9;
+    label("slot's wave count differs from WAVE_NUM");
+    return top + 22;
+}
+
+}  // namespace
+
+std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
+                    const std::string& warning) {
+    std::string body;
+    double y = kMargin;
+    Text(body, kMargin, y + 16, "h", file);
+    Text(body, kPageWidth - kMargin, y + 16, "m end",
+         Count(records.size(), "vibrator", "vibrators"));
+    y += 26;
+    if (!warning.empty()) {
+        Rect(body, kMargin, y, kCardWidth, 28, "banner", 4);
+        Text(body, kMargin + 12, y + 18, "warn", warning);
+        y += 36;
+    }
+    y = Legend(body, y) + 10;
+    if (records.empty()) {
+        Text(body, kMargin, y + 16, "m i", "no vibrator elements were read");
+        y += 24;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        y = Card(body, records[i], i + 1, records.size(), y) + 16;
+    }
+    const std::string height = Num(std::ceil(y + kMargin - 16));
+
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" +
+           height + "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + height + "\">\n";
+    out += "<title>" + Escaped(file) + ": vibrator descriptions</title>\n";
+    out += std::string("<style>") + kStyle + "</style>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out += body;
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace vibdesc

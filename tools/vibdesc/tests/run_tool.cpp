@@ -1,0 +1,92 @@
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace vibdesc_test {
+namespace {
+
+std::string TempPattern() {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/vibdesc-test-XXXXXX";
+}
+
+}  // namespace
+
+TempFile::TempFile(std::string_view content) {
+    std::string pattern = TempPattern();
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot create a temporary file: " << std::strerror(errno);
+        return;
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ADD_FAILURE() << "cannot write " << pattern;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    path_ = pattern;
+}
+
+TempFile::~TempFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir) {
+    ToolRun run;
+    const TempFile out("");
+    const TempFile err("");
+    std::vector<std::string> argv = {VIBDESC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(&arg[0]);
+    pointers.push_back(nullptr);
+    const std::string dir = workDir.empty() ? VIBDESC_SOURCE_DIR : workDir;
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return run;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec.
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int outFd = ::open(out.path().c_str(), O_WRONLY);
+        const int errFd = ::open(err.path().c_str(), O_WRONLY);
+        if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+            ::dup2(errFd, 2) < 0 || ::chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        ::execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.out = ReadFile(out.path());
+    run.err = ReadFile(err.path());
+    return run;
+}
+
+}  // namespace vibdesc_test

@@ -1,0 +1,37 @@
+// Runs the built vibdesc in a child process, as a user would from a shell.
+#ifndef VIBDESC_TESTS_RUN_TOOL_H
+#define VIBDESC_TESTS_RUN_TOOL_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vibdesc_test {
+
+struct ToolRun {
+    int status = -1;  // the exit status, or -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin closed.
+ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "");
+
+// A file that exists for the lifetime of the object.
+class TempFile {
+  public:
+    explicit TempFile(std::string_view content);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace vibdesc_test
+
+#endif  // VIBDESC_TESTS_RUN_TOOL_H
