@@ -1,5 +1,4 @@
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <unistd.h>
 
 #include <utility>
@@ -27,25 +26,10 @@ void SwitchOffBlankTextDefault() {
 #endif
 }
 
-// The options are spelled out, and libxml2's process-wide defaults for entity substitution and
-// DTD loading, which a parser context inherits, are cleared: no other user of libxml2 in the
-// process can make us read an external DTD or entity, or reach the network.
-constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
-constexpr int kExternalLoads =
-        XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID;
-
 kel::XmlDocument ParseDocument(const char* path) {
-    const kel::XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
+    const kel::XmlParserContext context = kel::CreateDescriptionParser(path);
     if (!context) return nullptr;
-    context->options &= ~kExternalLoads;
-    context->replaceEntities = 0;
-    context->loadsubset = 0;
-    context->validate = 0;
-    (void)xmlParseDocument(context.get());
-    kel::XmlDocument doc(context->myDoc);
-    context->myDoc = nullptr;
-    if (!context->wellFormed) doc.reset();
-    return doc;
+    return kel::ParseDescription(context.get());
 }
 
 int32_t ReadVibrators(const xmlDoc* doc, std::vector<KelVibratorDesc>& descs) {

@@ -1,5 +1,7 @@
 #include "xml.h"
 
+#include <libxml/parserInternals.h>
+
 namespace kel {
 namespace {
 
@@ -11,6 +13,25 @@ bool IsTextLike(xmlElementType type) {
 }
 
 }  // namespace
+
+XmlParserContext CreateDescriptionParser(const char* path) {
+    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
+    if (!context) return context;
+    context->options &=
+            ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+    context->replaceEntities = 0;
+    context->loadsubset = 0;
+    context->validate = 0;
+    return context;
+}
+
+XmlDocument ParseDescription(xmlParserCtxt* context) {
+    (void)xmlParseDocument(context);
+    XmlDocument doc(context->myDoc);
+    context->myDoc = nullptr;
+    if (!context->wellFormed) doc.reset();
+    return doc;
+}
 
 NodeText::NodeText(const xmlNode* node) {
     if (IsTextLike(node->type)) {

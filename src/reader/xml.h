@@ -23,6 +23,18 @@ using XmlString = std::unique_ptr<xmlChar, XmlStringFree>;
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 using XmlParserContext = std::unique_ptr<xmlParserCtxt, XmlParserContextFree>;
 
+// Every description file is parsed with these options: blank text dropped, no network.
+inline constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
+
+// A parser context for a description file, with kParseOptions and with libxml2's process-wide
+// defaults for entity substitution and DTD loading, which a context inherits, cleared: no other
+// user of libxml2 in the process can make us read an external DTD or entity. Null when libxml2
+// cannot open the file.
+XmlParserContext CreateDescriptionParser(const char* path);
+
+// Runs the parse; the document when it is well-formed, else null.
+XmlDocument ParseDescription(xmlParserCtxt* context);
+
 inline const char* AsChars(const xmlChar* text) {
     return reinterpret_cast<const char*>(text);
 }

@@ -14,15 +14,9 @@
 namespace vibdesc {
 namespace {
 
-// The library's own parse options (src/reader/loader.cpp): with the same options the tree holds
-// the same nodes, blank text dropped in the same places. The parse below is xmlReadFile's, taken
-// apart only to watch the parser's progress.
-constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
-
-struct ParserFree {
-    void operator()(xmlParserCtxt* ctxt) const noexcept { xmlFreeParserCtxt(ctxt); }
-};
-using Parser = std::unique_ptr<xmlParserCtxt, ParserFree>;
+// The parse is the library's own (kel::CreateDescriptionParser, kel::ParseDescription), so the
+// tree holds the same nodes, blank text dropped in the same places; the tree builder's callbacks
+// are only wrapped to watch the parser's progress.
 
 struct FileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
@@ -264,13 +258,12 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
 
     const ErrorCapture capture(&file.messages);
     xmlInitParser();
-    const Parser parser(xmlCreateURLParserCtxt(path.c_str(), kParseOptions));
+    const kel::XmlParserContext parser = kel::CreateDescriptionParser(path.c_str());
     if (!parser) {
         ioError = file.messages.empty() ? "libxml2 cannot open it" : file.messages.back().text;
         return false;
     }
     xmlParserCtxt* ctxt = parser.get();
-    xmlCtxtUseOptions(ctxt, kParseOptions);
     Recorder recorder{ctxt,
                       &file.text,
                       &file.spans,
@@ -288,13 +281,8 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     ctxt->sax->comment = OnComment;
     ctxt->sax->processingInstruction = OnProcessingInstruction;
     gRecorder = &recorder;
-    xmlParseDocument(ctxt);
+    file.doc = kel::ParseDescription(ctxt);
     gRecorder = nullptr;
-
-    // As xmlReadFile: a document that is not well-formed is dropped.
-    kel::XmlDocument doc(ctxt->myDoc);
-    ctxt->myDoc = nullptr;
-    if (ctxt->wellFormed) file.doc = std::move(doc);
     if (!file.doc) file.spans.clear();
     return true;
 }

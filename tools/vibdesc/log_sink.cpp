@@ -1,5 +1,7 @@
 #include "log_sink.h"
 
+#include "platform/log_text.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -35,11 +37,6 @@ void KeepErrorFormat(int priority, const char* format) {
     gErrorFormats.emplace_back(format);
 }
 
-char Letter(int priority) {
-    static constexpr char kLetters[] = "??VDIWEFS";
-    return (priority >= 2 && priority <= 8) ? kLetters[priority] : '?';
-}
-
 }  // namespace
 
 void SetLogLevel(LogLevel level) {
@@ -61,14 +58,9 @@ extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __an
     if (!vibdesc::Shown(prio)) return 1;
     va_list args;
     va_start(args, fmt);
-    va_list measure;
-    va_copy(measure, args);
-    const int needed = std::vsnprintf(nullptr, 0, fmt, measure);
-    va_end(measure);
-    std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-    if (needed > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, args);
+    std::string text = platform::FormatLogText(fmt, args);
     va_end(args);
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(stderr, "%c %s: %s\n", vibdesc::Letter(prio), tag, text.c_str());
+    std::fprintf(stderr, "%c %s: %s\n", platform::PriorityLetter(prio), tag, text.c_str());
     return 1;
 }

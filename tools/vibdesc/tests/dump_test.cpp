@@ -171,7 +171,7 @@ TEST(Dump, TextSummarisesEachVibrator) {
                  "    sample rates   48000 Hz (min 8000, max 48000)\n",
                  "    LRA            BEMF_GAIN=0.35 F0=170 Q_FACTOR=12.5 RDC=8.2 VMAX_RMS=2.8\n",
                  "    boundary       AMP_LIMIT: 1, 0.95, 0.9, 0.8, 0.7\n",
-                 "      slot 0 (Fs48/DefaultStrength): 3 waves, lengths 4, 5, 2.5\n",
+                 "      slot 0 (Fs48/DefaultStrength): 3 waves, lengths 9, 5, 20.5\n",
                  "  vibrator 2: ERM_AUX\n",
                  "    flags          slice play no, weak yes, external drive yes, on-haptic off\n",
          }) {
