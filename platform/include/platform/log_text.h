@@ -9,7 +9,8 @@
 
 namespace platform {
 
-inline std::string FormatLogText(const char* fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) inline std::string FormatLogText(const char* fmt,
+                                                                       va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int needed = std::vsnprintf(nullptr, 0, fmt, measure);
