@@ -69,6 +69,9 @@ TEST(EndToEnd, EverySectionIsReadFieldByField) {
 
 // A decimal-comma locale must not change a single number (glibc's atof would read 0.5 as 0).
 TEST(EndToEnd, NumbersIgnoreTheProcessLocale) {
+#if defined(__BIONIC__)
+    GTEST_SKIP() << "bionic has no decimal-comma locale; its numbers are locale-free";
+#endif
     const char* chosen = nullptr;
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU.UTF-8"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr) {

@@ -274,7 +274,11 @@ TEST(NumberText, RoundsThroughDoubleLikeStrtod) {
 
 TEST(NumberText, IgnoresProcessLocale) {
     const std::string saved = setlocale(LC_ALL, nullptr);
-    if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+#if defined(__BIONIC__)
+    GTEST_SKIP() << "bionic has no decimal-comma locale; its numbers are locale-free";
+#endif
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+            << "no de_DE.UTF-8 locale; install Debian's locales-all";
     const char* end = nullptr;
     const char text[] = "-0.8734";
     const float value = kel::ReadFloat(text, text + 7, &end);
