@@ -3,11 +3,13 @@
 //   kel_desc_bench library FILE   ParseSingleVibratorDesc into a fresh vector
 // with Google Benchmark's flags. Each side runs in a process of its own: the library hands free
 // memory back to the system after every file, which would slow whatever ran next in the process.
-// With --once the side parses the file a single time and prints its peak resident memory in KiB.
+// With --once the side parses the file a single time, as a process does at boot, and prints its
+// peak resident memory in KiB and the time of that parse in ms.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -95,11 +97,14 @@ int main(int argc, char** argv) {
     const bool floor = args[0] == "floor";
     const std::string path = args[1];
     if (once) {
+        const auto start = std::chrono::steady_clock::now();
         if (!(floor ? ParseFloor(path.c_str()) : ParseLibrary(path.c_str()))) {
             std::fprintf(stderr, "%s: nothing read\n", path.c_str());
             return 1;
         }
-        std::printf("%ld\n", PeakRssKiB());
+        const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+        std::printf("%ld %.3f\n", PeakRssKiB(), took.count());
         return 0;
     }
     benchmark::RegisterBenchmark(floor ? "floor" : "library", floor ? BM_Floor : BM_Library, path)

@@ -131,23 +131,20 @@ float ReadFloat(const char* first, const char* last, const char** numberEnd) {
 }
 
 size_t CountFields(const char* text, const char* last) {
+    // Sixteen bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma lane
+    // compares to all ones, which subtracted counts one; the byte lanes are summed every 255
+    // blocks, before one could overflow.
+    typedef unsigned char Block __attribute__((vector_size(16)));
     size_t commas = 0;
     const char* p = text;
-    // Eight bytes at a time: a comma byte becomes zero, and each zero byte sets its top bit
-    // (exactly: no borrow crosses a byte). The bits collect in byte lanes, summed every 31 words
-    // before a lane could overflow. Byte order does not matter to a count.
-    constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cu;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    while (last - p >= 8) {
-        uint64_t lanes = 0;
-        for (int word = 0; word < 31 && last - p >= 8; ++word, p += 8) {
-            uint64_t bytes;
+    while (last - p >= 16) {
+        Block lanes = {};
+        for (int block = 0; block < 255 && last - p >= 16; ++block, p += 16) {
+            Block bytes;
             std::memcpy(&bytes, p, sizeof bytes);
-            const uint64_t x = bytes ^ kCommas;
-            lanes += (~(((x & kLow7) + kLow7) | x) >> 7) & kOnes;
+            lanes -= reinterpret_cast<Block>(bytes == ',');
         }
-        commas += static_cast<size_t>((lanes * kOnes) >> 56);
+        for (int lane = 0; lane < 16; ++lane) commas += lanes[lane];
     }
     for (; p != last; ++p) commas += *p == ',' ? 1 : 0;
     return commas + 1;
