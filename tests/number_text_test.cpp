@@ -247,9 +247,10 @@ TEST(NumberText, RoundsThroughDoubleLikeStrtod) {
 
     // Exactly halfway between doubles on either side of that float midpoint: ties to the even
     // double, the midpoint itself; any digit beyond moves it to the odd double, then up.
-    const long double midpoint = 1.0L + 0x1p-24L;
-    const std::string aboveTie = ExactDecimal(midpoint + 0x1p-53L);
-    const std::string belowTie = ExactDecimal(midpoint - 0x1p-53L);
+    // 1 + 2^-24 +- 2^-53, written out: computing them takes 54 bits, more than valgrind gives
+    // long double.
+    const std::string aboveTie = "1.00000005960464488641292746251565404236316680908203125";
+    const std::string belowTie = "1.00000005960464466436832253748434595763683319091796875";
     for (const std::string& text :
          {aboveTie, WithMoreDigits(aboveTie, "0000000001"), BumpLastDigit(aboveTie, -1), belowTie,
           BumpLastDigit(belowTie, 1), BumpLastDigit(belowTie, -1)}) {
