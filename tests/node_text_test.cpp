@@ -9,7 +9,13 @@
 namespace kel_test {
 namespace {
 
-// NodeText reads common shapes in place; it must give exactly what xmlNodeGetContent gives.
+kel::XmlDocument ReadDocument(const std::string& xml) {
+    return kel::XmlDocument(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "t.xml",
+                                          nullptr, XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+// NodeText and AttributeText read common shapes in place and assemble the rest themselves; they
+// must give exactly what xmlNodeGetContent and xmlGetProp give, null included.
 void ExpectSameAsLibxml(const xmlNode* node, int& checked) {
     for (; node != nullptr; node = node->next) {
         const kel::NodeText text(node);
@@ -19,21 +25,52 @@ void ExpectSameAsLibxml(const xmlNode* node, int& checked) {
             EXPECT_STREQ(text.get(), kel::AsChars(reference.get())) << node->type;
         }
         ++checked;
+        for (const char* name : {"a", "b", "c", "d", "defaulted", "absent"}) {
+            const kel::AttributeText value(node, name);
+            const kel::XmlString expected(xmlGetProp(node, kel::AsXml(name)));
+            ASSERT_EQ(static_cast<bool>(value), expected != nullptr) << name;
+            if (expected) {
+                EXPECT_STREQ(value.get(), kel::AsChars(expected.get())) << name;
+            }
+            ++checked;
+        }
         if (node->type != XML_ENTITY_REF_NODE) ExpectSameAsLibxml(node->children, checked);
     }
 }
 
-TEST(NodeText, MatchesXmlNodeGetContentOnEveryNodeKind) {
+TEST(NodeText, MatchesXmlNodeGetContentAndXmlGetPropOnEveryNodeKind) {
     const std::string xml = R"(<?xml version="1.0"?>
-<!DOCTYPE r [ <!ENTITY e "1,2"> ]>
-<r><a>text</a><b/><c><![CDATA[7,8]]></c><d>x<!-- c -->y</d><e>&e;</e><f>&e;,3</f>
-<g><?pi data?><?empty?><!----></g><h><i>1</i><i>2</i></h><j>a<![CDATA[b]]></j></r>)";
-    const kel::XmlDocument doc(
-            xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "t.xml", nullptr, 0));
+<!DOCTYPE r [
+  <!ENTITY e "1,2">
+  <!ENTITY nested "&e;,&e;">
+  <!ENTITY mixed "x<i>3</i><!-- in entity --><?pi in entity?><![CDATA[4]]>&nested;">
+  <!ENTITY empty "">
+  <!ATTLIST r defaulted CDATA "from the DTD">
+  <!ATTLIST v defaulted CDATA "&e; kept">
+]>
+<r a="plain"><a>text</a><b/><c><![CDATA[7,8]]></c><d>x<!-- c -->y</d><e>&e;</e><f>&e;,3</f>
+<g><?pi data?><?empty?><!----></g><h><i>1</i><i>2</i></h><j>a<![CDATA[b]]></j>
+<k>&mixed;</k><l>&mixed;&mixed;<m>&nested;</m></l><n>&empty;</n><o>&empty;&e;</o>&mixed;&nested;
+<v a="&e;" b="x&nested;y" c="" d="&amp;&lt;&#65;" defaulted="given"/><v a="&empty;" b="&empty;&empty;"/>
+<v xmlns:p="urn:p" p:a="first" a="second" p:b="&e;" b="x"/><v xmlns:p="urn:p" p:c="only"/>
+</r>)";
+    const kel::XmlDocument doc = ReadDocument(xml);
     ASSERT_TRUE(doc);
     int checked = 0;
     ExpectSameAsLibxml(xmlDocGetRootElement(doc.get()), checked);
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(checked, 200);
+}
+
+// Without the external subset, references to entities that nothing declares are kept.
+TEST(NodeText, ReferencesToUndeclaredEntitiesMatchLibxml) {
+    const std::string xml = R"(<?xml version="1.0"?>
+<!DOCTYPE r SYSTEM "elsewhere.dtd" [ <!ENTITY e "5"> ]>
+<r><a>&nowhere;</a><b>1&nowhere;2</b><c>&e;&nowhere;</c>&nowhere;<v a="&nowhere;" b="x&nowhere;&e;"/></r>)";
+    const kel::XmlDocument doc = ReadDocument(xml);
+    ASSERT_TRUE(doc);
+    int checked = 0;
+    ExpectSameAsLibxml(xmlDocGetRootElement(doc.get()), checked);
+    EXPECT_GT(checked, 40);
 }
 
 }  // namespace

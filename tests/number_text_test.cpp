@@ -247,9 +247,10 @@ TEST(NumberText, RoundsThroughDoubleLikeStrtod) {
 
     // Exactly halfway between doubles on either side of that float midpoint: ties to the even
     // double, the midpoint itself; any digit beyond moves it to the odd double, then up.
-    const long double midpoint = 1.0L + 0x1p-24L;
-    const std::string aboveTie = ExactDecimal(midpoint + 0x1p-53L);
-    const std::string belowTie = ExactDecimal(midpoint - 0x1p-53L);
+    // 1 + 2^-24 +- 2^-53, written out: computing them takes 54 bits, more than valgrind gives
+    // long double.
+    const std::string aboveTie = "1.00000005960464488641292746251565404236316680908203125";
+    const std::string belowTie = "1.00000005960464466436832253748434595763683319091796875";
     for (const std::string& text :
          {aboveTie, WithMoreDigits(aboveTie, "0000000001"), BumpLastDigit(aboveTie, -1), belowTie,
           BumpLastDigit(belowTie, 1), BumpLastDigit(belowTie, -1)}) {
@@ -430,6 +431,89 @@ TEST(NumberText, GeneratedFileShapedNumbersMatchStrtod) {
         static const char* const kAfter[] = {"", " ", "\n", "\r\n", "\t", "<", ",", " 0.5"};
         s += rng.Pick(kAfter);
         check.Check(s);
+    }
+}
+
+// A list's reference: the number at the start of every comma-separated field, by strtod_l.
+std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
+    std::vector<uint32_t> bits;
+    for (size_t start = 0;;) {
+        bits.push_back(
+                Bits(static_cast<float>(strtod_l(text.c_str() + start, nullptr, CLocale()))));
+        const size_t comma = text.find(',', start);
+        if (comma == std::string::npos) return bits;
+        start = comma + 1;
+    }
+}
+
+::testing::AssertionResult ReadsFieldsAsStrtod(const std::string& text) {
+    const char* last = text.c_str() + text.size();
+    const std::vector<uint32_t> expected = FieldsByStrtod(text);
+    const size_t count = kel::CountFields(text.c_str(), last);
+    if (count != expected.size()) {
+        return ::testing::AssertionFailure()
+               << "\"" << Printable(text) << "\": " << count << " fields counted, "
+               << expected.size() << " expected";
+    }
+    std::vector<float> values(count + 1, -1.0f);  // one more, to catch a write past the count
+    const float* end = kel::ReadFloatFields(text.c_str(), last, values.data());
+    std::vector<uint32_t> bits;
+    for (const float* v = values.data(); v != end; ++v) bits.push_back(Bits(*v));
+    if (bits == expected) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "\"" << Printable(text) << "\": " << bits.size() << " fields read, "
+            << expected.size() << " expected";
+    for (size_t i = 0; i < bits.size() && i < expected.size(); ++i) {
+        if (bits[i] != expected[i]) {
+            failure << "; field " << i << " reads " << std::hex << bits[i] << " for "
+                    << expected[i];
+            break;
+        }
+    }
+    return failure;
+}
+
+TEST(NumberText, ListsReadEveryFieldAsStrtod) {
+    // clang-format off
+    for (const char* text : {"", ",", ",,", "1,2,3", "1,2,", ",5", "1,,3", "1 2 3", "1;2", " 7 ",
+                             "1e5,0x10,inf,-nan,abc,.5,5.,-", "\n  -0.8734,\n  0.0012 , 1e-3,170"}) {
+        EXPECT_TRUE(ReadsFieldsAsStrtod(text));
+    }
+    // clang-format on
+    EXPECT_TRUE(ReadsFieldsAsStrtod(std::string(1000, ',')));  // every byte a comma
+    std::string dense;
+    for (int i = 0; i < 600; ++i) dense += "1,";
+    EXPECT_TRUE(ReadsFieldsAsStrtod(dense));
+    // Generated lists of every length, so that numbers stand at every distance from the end.
+    Rng rng(0x5eed0005);
+    size_t failed = 0;
+    for (int n = 0; n < 20000 && failed < 10; ++n) {
+        std::string text;
+        const int fields = rng.Between(0, rng.OneIn(50) ? 3000 : 12);
+        for (int i = 0; i < fields; ++i) {
+            if (i != 0) text += ',';
+            AppendBlanks(rng, text);
+            AppendSign(rng, text);
+            static const char* const kOdd[] = {"inf", "nan", "0x1.8p3", "", ".", "e5", "x"};
+            if (rng.OneIn(20)) {
+                text += rng.Pick(kOdd);
+            } else {
+                AppendDigits(rng, text, rng.Between(0, rng.OneIn(10) ? 30 : 4));
+                if (!rng.OneIn(4)) text += '.';
+                AppendDigits(rng, text, rng.Between(0, rng.OneIn(10) ? 30 : 9));
+                if (rng.OneIn(5)) {
+                    text += rng.OneIn(2) ? "e" : "E";
+                    AppendSign(rng, text);
+                    AppendDigits(rng, text, rng.Between(0, 3));
+                }
+            }
+            AppendTail(rng, text);
+        }
+        const ::testing::AssertionResult result = ReadsFieldsAsStrtod(text);
+        if (!result) {
+            ++failed;
+            ADD_FAILURE() << result.message();
+        }
     }
 }
 

@@ -39,9 +39,8 @@ void ParseHapticAWaveArrayParas(const xmlNode* strength, std::vector<float>& len
             }
             ParseStr2Vector(text.get(), wave);
         }
-        const XmlString length = GetAttribute(child, kLengthAttribute);
-        lengths.push_back(length ? ReadFloat(AsChars(length.get()))
-                                 : static_cast<float>(wave.size()));
+        const AttributeText length(child, kLengthAttribute);
+        lengths.push_back(length ? ReadFloat(length.get()) : static_cast<float>(wave.size()));
         waves.push_back(std::move(wave));
     }
 }
@@ -65,8 +64,9 @@ void ParseAWaveParas(const xmlNode* section, KelVibratorAWaveDesc& aWave) {
         }
         ParseHapticAWaveArrayParas(child, aWave.mWaveLengths[slot], aWave.mWaveParas[slot]);
     }
-    if (const XmlString waveNum = GetAttribute(section, kWaveNumAttribute)) {
-        aWave.mWaveNum = ReadInt32(AsChars(waveNum.get()));
+    const AttributeText waveNum(section, kWaveNumAttribute);
+    if (waveNum) {
+        aWave.mWaveNum = ReadInt32(waveNum.get());
         return;
     }
     // The wave count of the fullest slot, earlier AWAVE sections included.

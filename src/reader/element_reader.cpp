@@ -27,7 +27,7 @@ bool ReadAttribute(const xmlNode* node, const AttributeRow& row, KelVibratorDesc
             desc.*row.flagField = row.defaultFlag;
             break;
     }
-    const XmlString value = GetAttribute(node, row.name);
+    const AttributeText value(node, row.name);
     if (!value) {
         if (row.absentFormat != nullptr) {
             __android_log_print(platform::kLogError, kLogTag, row.absentFormat, kFunction);
@@ -37,7 +37,7 @@ bool ReadAttribute(const xmlNode* node, const AttributeRow& row, KelVibratorDesc
     switch (row.kind) {
         case AttributeKind::kString: {
             std::string& field = desc.*row.stringField;
-            field = AsChars(value.get());
+            field = value.get();
             if (row.presentFormat != nullptr) {
                 __android_log_print(platform::kLogInfo, kLogTag, row.presentFormat, kFunction,
                                     field.c_str());
@@ -45,7 +45,7 @@ bool ReadAttribute(const xmlNode* node, const AttributeRow& row, KelVibratorDesc
             break;
         }
         case AttributeKind::kInteger: {
-            const int32_t number = ReadInt32(AsChars(value.get()));
+            const int32_t number = ReadInt32(value.get());
             desc.*row.integerField = number;
             if (row.presentFormat != nullptr) {
                 __android_log_print(platform::kLogInfo, kLogTag, row.presentFormat, kFunction,
@@ -54,7 +54,7 @@ bool ReadAttribute(const xmlNode* node, const AttributeRow& row, KelVibratorDesc
             break;
         }
         case AttributeKind::kFlag: {
-            const bool flag = xmlStrcmp(value.get(), AsXml("true")) == 0;
+            const bool flag = xmlStrcmp(AsXml(value.get()), AsXml("true")) == 0;
             desc.*row.flagField = flag;
             if (row.presentFormat != nullptr) {
                 __android_log_print(platform::kLogInfo, kLogTag, row.presentFormat, kFunction,

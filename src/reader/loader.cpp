@@ -62,6 +62,11 @@ int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char*
     }
     // Progress, at error priority as the platform's readers of this log expect it.
     __android_log_print(platform::kLogError, kel::kLogTag, "%s parse:%s", kFunction, path);
+    // libxml2 2.9 sets its globals up lazily and without a lock where they are first used, so
+    // first parses on several threads could race; xmlInitParser does it all once, under its own
+    // lock, and nothing on later calls. Called here rather than at load: the library does no
+    // work until it is asked to.
+    xmlInitParser();
     SwitchOffBlankTextDefault();
     kel::XmlDocument doc = ParseDocument(path);
     if (!doc) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "number_text.h"
@@ -7,18 +8,16 @@
 namespace kel {
 
 void ParseStr2Vector(const char* text, std::vector<float>& numbers) {
-    // One pass: each number is read where it stands, then the walk goes on behind the next comma.
     const char* const last = text + std::strlen(text);
-    const char* field = text;
-    for (;;) {
-        const char* numberEnd = field;
-        numbers.push_back(ReadFloat(field, last, &numberEnd));
-        // A number never contains a comma, so the search may start where the number ended.
-        const char* comma = static_cast<const char*>(
-                std::memchr(numberEnd, ',', static_cast<size_t>(last - numberEnd)));
-        if (comma == nullptr) return;
-        field = comma + 1;
+    // Sized once from the count of commas: no regrowth while reading, and a fresh list holds no
+    // spare capacity, which would otherwise stay in the caller's records.
+    const size_t count = CountFields(text, last);
+    const size_t size = numbers.size();
+    if (size + count > numbers.capacity()) {
+        numbers.reserve(std::max(size + count, size == 0 ? 0 : 2 * numbers.capacity()));
     }
+    numbers.resize(size + count);
+    ReadFloatFields(text, last, numbers.data() + size);
 }
 
 void ParseLraParas(const xmlNode* section, std::map<std::string, float>& lraParas) {

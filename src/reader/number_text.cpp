@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <cstring>
+
 #include <fast_float/fast_float.h>
 
 namespace kel {
@@ -23,39 +25,146 @@ double ReadWithCLibrary(const char* first, const char** numberEnd) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char* end = nullptr;
     const double value = strtod_l(first, &end, cLocale);
-    if (numberEnd != nullptr) *numberEnd = end;
+    *numberEnd = end;
     return value;
+}
+
+// Everything the fast path below leaves: long mantissas and large exponents go to fast_float,
+// correctly rounded to double as strtod is, and the rest to the C library. Out of line, so that
+// the fast path keeps its registers.
+__attribute__((noinline)) float ReadSlowly(const char* first, const char* last,
+                                           const char** numberEnd) {
+    const char* p = first;
+    while (p != last && IsCSpace(*p)) ++p;
+    bool negative = false;
+    if (p != last && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const bool decimalStart =
+            p != last && (IsDigit(*p) || (*p == '.' && p + 1 != last && IsDigit(p[1])));
+    const bool hex = decimalStart && p[0] == '0' && p + 1 != last && (p[1] == 'x' || p[1] == 'X');
+    if (decimalStart && !hex) {
+        double value = 0;
+        const fast_float::from_chars_result r = fast_float::from_chars(p, last, value);
+        if (r.ec == std::errc()) {
+            *numberEnd = r.ptr;
+            return static_cast<float>(negative ? -value : value);
+        }
+    }
+    return static_cast<float>(ReadWithCLibrary(first, numberEnd));
+}
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The reader proper. Nearly every number of a description file is a decimal of at most 19
+// significant digits whose value is m * 10^e with m <= 2^53 and |e| <= 22: m and 10^e are then
+// exact doubles, and one multiplication or division rounds correctly, as strtod does (Clinger's
+// fast path). That case is read here in one pass; every other text goes to ReadSlowly.
+//
+// kToNul: the text is NUL-terminated at `last` with no NUL before it, so the bound need not be
+// compared: a NUL is no blank, sign, digit, point or exponent and stops every loop by itself.
+template <bool kToNul>
+inline __attribute__((always_inline)) float ReadNumber(const char* first, const char* last,
+                                                       const char** numberEnd) {
+    const auto more = [last](const char* p) { return kToNul || p != last; };
+    const char* p = first;
+    while (more(p) && IsCSpace(*p)) ++p;
+    const bool negative = more(p) && *p == '-';
+    if (more(p) && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    // Past 19 digits the mantissa wraps; such a text is refused below and read slowly.
+    uint64_t mantissa = 0;
+    for (; more(p) && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    ptrdiff_t count = p - digits;
+    ptrdiff_t fractionDigits = 0;
+    if (more(p) && *p == '.') {
+        const char* const fraction = ++p;
+        for (; more(p) && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        fractionDigits = p - fraction;
+        count += fractionDigits;
+    } else if (more(p) && (*p == 'x' || *p == 'X')) {
+        return ReadSlowly(first, last, numberEnd);  // hexadecimal, or a 0 followed by an x
+    }
+    constexpr ptrdiff_t kMaxDigits = 19;  // 10^19 - 1 still fits in 64 bits
+    if (count == 0 || count > kMaxDigits) return ReadSlowly(first, last, numberEnd);
+    int exponent = -static_cast<int>(fractionDigits);
+    constexpr int kMaxExactPower = 22;
+    if (more(p) && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (more(q) && (*q == '-' || *q == '+')) {
+            negativeExponent = *q == '-';
+            ++q;
+        }
+        if (more(q) && IsDigit(*q)) {
+            int written = 0;
+            for (; more(q) && IsDigit(*q); ++q) {
+                if (written <= 2 * kMaxExactPower) written = written * 10 + (*q - '0');
+            }
+            exponent += negativeExponent ? -written : written;
+            p = q;
+        }
+    }
+    if (mantissa > (uint64_t{1} << 53) || exponent < -kMaxExactPower || exponent > kMaxExactPower) {
+        return ReadSlowly(first, last, numberEnd);
+    }
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kExactPowersOfTen[-exponent]
+                         : value * kExactPowersOfTen[exponent];
+    *numberEnd = p;
+    // Narrowed once from the correctly rounded double, as (float)strtod does.
+    return static_cast<float>(negative ? -value : value);
 }
 
 }  // namespace
 
 float ReadFloat(const char* first, const char* last, const char** numberEnd) {
-    const char* p = first;
-    while (p != last && IsCSpace(*p)) ++p;
-    const char* digits = p;
-    bool negative = false;
-    if (digits != last && (*digits == '-' || *digits == '+')) {
-        negative = *digits == '-';
-        ++digits;
-    }
-    // The common decimal case: correctly rounded to double, as strtod is, then narrowed once.
-    const bool decimalStart =
-            digits != last &&
-            (IsDigit(*digits) || (*digits == '.' && digits + 1 != last && IsDigit(digits[1])));
-    const bool hex = decimalStart && digits[0] == '0' && digits + 1 != last &&
-                     (digits[1] == 'x' || digits[1] == 'X');
-    if (decimalStart && !hex) {
-        double value = 0;
-        const fast_float::from_chars_result r = fast_float::from_chars(digits, last, value);
-        if (r.ec == std::errc()) {
-            if (numberEnd != nullptr) *numberEnd = r.ptr;
-            return static_cast<float>(negative ? -value : value);
-        }
-    }
     const char* end = nullptr;
-    const double value = ReadWithCLibrary(first, &end);
+    const float value = ReadNumber<false>(first, last, &end);
     if (numberEnd != nullptr) *numberEnd = end;
-    return static_cast<float>(value);
+    return value;
+}
+
+size_t CountFields(const char* text, const char* last) {
+    // Sixteen bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma lane
+    // compares to all ones, which subtracted counts one; the byte lanes are summed every 255
+    // blocks, before one could overflow.
+    typedef unsigned char Block __attribute__((vector_size(16)));
+    size_t commas = 0;
+    const char* p = text;
+    while (last - p >= 16) {
+        Block lanes = {};
+        for (int block = 0; block < 255 && last - p >= 16; ++block, p += 16) {
+            Block bytes;
+            std::memcpy(&bytes, p, sizeof bytes);
+            lanes -= reinterpret_cast<Block>(bytes == ',');
+        }
+        for (int lane = 0; lane < 16; ++lane) commas += lanes[lane];
+    }
+    for (; p != last; ++p) commas += *p == ',' ? 1 : 0;
+    return commas + 1;
+}
+
+float* ReadFloatFields(const char* text, const char* last, float* out) {
+    const char* field = text;
+    for (;;) {
+        const char* p = nullptr;
+        *out++ = ReadNumber<true>(field, last, &p);
+        // A number never holds a comma, so the search starts where it ended. The comma mostly
+        // stands right behind the number, perhaps after a blank; memchr takes longer tails.
+        for (int i = 0; i < 4 && p != last && *p != ','; ++i) ++p;
+        if (p != last && *p != ',') {
+            p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(last - p)));
+            if (p == nullptr) return out;
+        }
+        if (p == last) return out;
+        field = p + 1;
+    }
 }
 
 int32_t ReadInt32(const char* text, const char** numberEnd, bool* overflowed) {

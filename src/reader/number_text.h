@@ -1,10 +1,11 @@
 // Number readers shared by the description reader and the vibdesc tool.
 //
-// Both are locale-free: they read as the C library does in the "C" locale, whatever locale the
-// calling process has set. Neither allocates nor writes anything but its results.
+// All are locale-free: they read as the C library does in the "C" locale, whatever locale the
+// calling process has set. None allocates or writes anything but its results.
 #ifndef KEL_READER_NUMBER_TEXT_H
 #define KEL_READER_NUMBER_TEXT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,15 @@ float ReadFloat(const char* first, const char* last, const char** numberEnd);
 inline float ReadFloat(const char* text) {
     return ReadFloat(text, text + std::strlen(text), nullptr);
 }
+
+// A comma-separated list of numbers: a text with n commas has n + 1 fields, and each field reads
+// as the number at its start, as ReadFloat reads it (0 when there is none); the rest of the field
+// is passed over. [text, last) must end in a NUL at `last` and hold no NUL before it.
+//
+// CountFields gives the number of fields; ReadFloatFields writes one float per field to `out`,
+// which has room for them, and returns the end of what it wrote.
+size_t CountFields(const char* text, const char* last);
+float* ReadFloatFields(const char* text, const char* last, float* out);
 
 // Reads an integer by atoi's rules (leading C white space, optional sign, decimal digits up to
 // the first other byte; 0 when there is no digit), saturating at the int32_t range where atoi's

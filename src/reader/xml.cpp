@@ -1,6 +1,10 @@
 #include "xml.h"
 
+#include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <unordered_map>
 
 namespace kel {
 namespace {
@@ -10,6 +14,175 @@ constexpr char kEmpty[] = "";
 bool IsTextLike(xmlElementType type) {
     return type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE || type == XML_COMMENT_NODE ||
            type == XML_PI_NODE;
+}
+
+bool IsText(const xmlNode* node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// A parsed document nests entities only as deep as libxml2 allows (40); deeper would be a loop,
+// which its own walk would follow until the stack ran out.
+constexpr int kMaxEntityDepth = 64;
+
+// Sinks for the walks below. Measure adds up the length, gives up past kMaxExpandedText, and
+// measures each entity once however often it is referenced; Append builds the text.
+class Measure {
+  public:
+    using Sizes = std::unordered_map<const xmlEntity*, size_t>;
+
+    explicit Measure(Sizes& sizes, int depth = 0) : sizes_(sizes), depth_(depth) {}
+
+    bool Add(const xmlChar* text) {
+        if (text != nullptr) total_ += std::strlen(AsChars(text));
+        return total_ <= kMaxExpandedText;
+    }
+
+    template <typename Walk>
+    bool AddEntity(const xmlEntity* entity, Walk walk) {
+        auto known = sizes_.find(entity);
+        if (known == sizes_.end()) {
+            Measure content(sizes_, depth_ + 1);
+            const bool fits = depth_ < kMaxEntityDepth && walk(content);
+            known = sizes_.emplace(entity, fits ? content.total_ : kMaxExpandedText + 1).first;
+        }
+        total_ += known->second;
+        return total_ <= kMaxExpandedText;
+    }
+
+    size_t total() const { return total_; }
+
+  private:
+    Sizes& sizes_;
+    int depth_;
+    size_t total_ = 0;
+};
+
+class Append {
+  public:
+    explicit Append(std::string& text) : text_(text) {}
+
+    bool Add(const xmlChar* text) {
+        if (text != nullptr) text_ += AsChars(text);
+        return true;
+    }
+
+    template <typename Walk>
+    bool AddEntity(const xmlEntity*, Walk walk) {
+        return walk(*this);
+    }
+
+  private:
+    std::string& text_;
+};
+
+// The walks of xmlNodeGetContent (xmlBufGetNodeContent) and of xmlGetProp (xmlNodeListGetString
+// inline), step for step, so that what is measured is exactly what libxml2 would build. Each
+// returns false when its sink gives up.
+
+template <typename Sink>
+bool NodeContent(const xmlNode* node, Sink& sink);
+
+// An entity reference: the content of its declaration, where there is one.
+template <typename Sink>
+bool ReferenceContent(const xmlNode* reference, Sink& sink) {
+    const xmlEntity* entity = xmlGetDocEntity(reference->doc, reference->name);
+    if (entity == nullptr) return true;
+    return sink.AddEntity(entity, [entity](auto& content) {
+        for (const xmlNode* child = entity->children; child != nullptr; child = child->next) {
+            if (!NodeContent(child, content)) return false;
+        }
+        return true;
+    });
+}
+
+// An element: the texts and CDATA sections of its subtree in document order, with entity
+// references expanded; comments and processing instructions are left out.
+template <typename Sink>
+bool ElementContent(const xmlNode* element, Sink& sink) {
+    const xmlNode* node = element;
+    while (node != nullptr) {
+        if (IsText(node)) {
+            if (!sink.Add(node->content)) return false;
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            if (!ReferenceContent(node, sink)) return false;
+        }
+        // An entity reference's child is its declaration, which is not descended into.
+        if (node->children != nullptr && node->children->type != XML_ENTITY_DECL) {
+            node = node->children;
+            continue;
+        }
+        if (node == element) break;
+        if (node->next != nullptr) {
+            node = node->next;
+            continue;
+        }
+        do {
+            node = node->parent;
+            if (node == nullptr) break;
+            if (node == element) {
+                node = nullptr;
+                break;
+            }
+            if (node->next != nullptr) {
+                node = node->next;
+                break;
+            }
+        } while (node != nullptr);
+    }
+    return true;
+}
+
+template <typename Sink>
+bool NodeContent(const xmlNode* node, Sink& sink) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_DOCUMENT_FRAG_NODE:
+            return ElementContent(node, sink);
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+            return sink.Add(node->content);
+        case XML_ENTITY_REF_NODE:
+            return ReferenceContent(node, sink);
+        default:
+            return true;  // nothing that an element or an entity can hold
+    }
+}
+
+// An attribute value's nodes: texts, and entity references expanded to the texts of their
+// declarations; a reference to no declaration gives its own content.
+template <typename Sink>
+bool ListContent(const xmlDoc* doc, const xmlNode* list, Sink& sink) {
+    for (const xmlNode* node = list; node != nullptr; node = node->next) {
+        if (IsText(node)) {
+            if (!sink.Add(node->content)) return false;
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity* entity = xmlGetDocEntity(doc, node->name);
+            const bool fits =
+                    entity != nullptr
+                            ? sink.AddEntity(entity,
+                                             [doc, entity](auto& content) {
+                                                 return ListContent(doc, entity->children, content);
+                                             })
+                            : sink.Add(node->content);
+            if (!fits) return false;
+        }
+    }
+    return true;
+}
+
+// Measures what `walk` would build and builds it into `text`; false, with nothing built, when it
+// would exceed kMaxExpandedText.
+template <typename Walk>
+bool Assemble(Walk walk, std::string& text) {
+    Measure::Sizes sizes;
+    Measure measure(sizes);
+    if (!walk(measure)) return false;
+    text.reserve(measure.total());
+    Append append(text);
+    walk(append);
+    return true;
 }
 
 }  // namespace
@@ -44,14 +217,46 @@ NodeText::NodeText(const xmlNode* node) {
             text_ = kEmpty;
             return;
         }
-        if (child->next == nullptr &&
-            (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)) {
+        if (child->next == nullptr && IsText(child)) {
             text_ = child->content != nullptr ? AsChars(child->content) : kEmpty;
             return;
         }
+    } else if (node->type == XML_ENTITY_REF_NODE) {
+        // xmlNodeGetContent gives null for a reference to no declaration.
+        if (xmlGetDocEntity(node->doc, node->name) == nullptr) return;
+    } else {
+        fromLibxml_.reset(xmlNodeGetContent(node));  // no entity inside: nothing to expand
+        text_ = AsChars(fromLibxml_.get());
+        return;
     }
-    owned_.reset(xmlNodeGetContent(node));
-    text_ = AsChars(owned_.get());
+    if (Assemble([node](auto& sink) { return NodeContent(node, sink); }, owned_)) {
+        text_ = owned_.c_str();
+    }
+}
+
+AttributeText::AttributeText(const xmlNode* node, const char* name) {
+    if (node->type != XML_ELEMENT_NODE) return;
+    // The attribute that xmlGetProp takes: the first of the name, whatever its namespace.
+    const xmlAttr* attribute = node->properties;
+    while (attribute != nullptr && !xmlStrEqual(attribute->name, AsXml(name))) {
+        attribute = attribute->next;
+    }
+    if (attribute == nullptr) {
+        // Absent, or a default that the document type declares: a plain string of the DTD.
+        fromLibxml_.reset(xmlGetProp(node, AsXml(name)));
+        text_ = AsChars(fromLibxml_.get());
+        return;
+    }
+    const xmlNode* children = attribute->children;
+    if (children != nullptr && children->next == nullptr && IsText(children)) {
+        text_ = AsChars(children->content);  // xmlGetProp gives a copy of it, or null
+        return;
+    }
+    const xmlDoc* doc = attribute->doc;
+    if (Assemble([doc, children](auto& sink) { return ListContent(doc, children, sink); },
+                 owned_)) {
+        text_ = owned_.c_str();  // never null, as xmlGetProp gives "" for an empty value
+    }
 }
 
 }  // namespace kel

@@ -5,7 +5,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 namespace kel {
 
@@ -47,14 +49,15 @@ inline bool NameIs(const xmlNode* node, const char* name) {
     return xmlStrcmp(node->name, AsXml(name)) == 0;
 }
 
-// An attribute value as xmlGetProp gives it; null when the attribute is absent.
-inline XmlString GetAttribute(const xmlNode* node, const char* name) {
-    return XmlString(xmlGetProp(node, AsXml(name)));
-}
+// The most that one text or attribute value may hold once its entity references are expanded:
+// libxml2's own limit for one text node (XML_MAX_TEXT_LENGTH). A value that would expand beyond it
+// reads as absent and is never built.
+inline constexpr size_t kMaxExpandedText = 10000000;
 
 // A node's text content, exactly what xmlNodeGetContent would return, or null where it would
-// return null. The common shapes (a text-like node, or an element holding at most one text) are
-// read in place from the document; everything else is assembled by libxml2 and owned here.
+// return null or where the text would expand beyond kMaxExpandedText. The common shapes (a
+// text-like node, or an element holding at most one text) are read in place from the document;
+// anything else is measured first and then assembled once, here.
 class NodeText {
   public:
     explicit NodeText(const xmlNode* node);
@@ -65,7 +68,27 @@ class NodeText {
     const char* get() const { return text_; }
 
   private:
-    XmlString owned_;
+    std::string owned_;
+    XmlString fromLibxml_;
+    const char* text_ = nullptr;
+};
+
+// An attribute value, exactly what xmlGetProp would return, or null where it would return null
+// (the attribute is absent) or where the value would expand beyond kMaxExpandedText. A value of
+// one text is read in place; one with entity references is measured first and then assembled
+// once, where xmlGetProp would join it piece by piece.
+class AttributeText {
+  public:
+    AttributeText(const xmlNode* node, const char* name);
+    AttributeText(const AttributeText&) = delete;
+    AttributeText& operator=(const AttributeText&) = delete;
+
+    explicit operator bool() const { return text_ != nullptr; }
+    const char* get() const { return text_; }
+
+  private:
+    std::string owned_;
+    XmlString fromLibxml_;  // a default that the document type declares
     const char* text_ = nullptr;
 };
 

@@ -529,13 +529,13 @@ void CheckStrength(Lint& lint, const xmlNode* strength, std::size_t slot, AWaveT
             continue;
         }
         CheckAttributeNames(lint, child, {kel::kLengthAttribute}, false);
-        if (const kel::XmlString length = kel::GetAttribute(child, kel::kLengthAttribute)) {
+        if (const kel::AttributeText length(child, kel::kLengthAttribute); length) {
             const xmlAttr* attribute = xmlHasProp(child, AsXml(kel::kLengthAttribute));
             CheckSingleNumber(
                     lint,
                     NumberSite{child, attribute,
                                "attribute " + Name(kel::kLengthAttribute) + " of " + what},
-                    AsChars(length.get()));
+                    length.get());
         }
         if (CheckNested(lint, child, what, text.get())) continue;
         CheckNumberList(lint, NumberSite{child, nullptr, what}, text.get());
@@ -552,10 +552,10 @@ void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally) {
     ++tally.sections;
     tally.lastSection = section;
     tally.waveNumAttribute = nullptr;
-    if (const kel::XmlString waveNum = kel::GetAttribute(section, kel::kWaveNumAttribute)) {
+    if (const kel::AttributeText waveNum(section, kel::kWaveNumAttribute); waveNum) {
         tally.waveNumAttribute = xmlHasProp(section, AsXml(kel::kWaveNumAttribute));
         tally.waveNum = CheckInteger(lint, section, tally.waveNumAttribute, kel::kWaveNumAttribute,
-                                     AsChars(waveNum.get()), "the wave count of the fullest slot");
+                                     waveNum.get(), "the wave count of the fullest slot");
     }
     CheckAttributeNames(lint, section, {kel::kWaveNumAttribute}, true);
     for (const xmlNode* child = section->children; child != nullptr; child = child->next) {
@@ -679,15 +679,12 @@ void CheckVibratorAttributes(Lint& lint, const xmlNode* vibrator, std::size_t la
         if (row.onlyWhenOnHapticEnabled && !read.mGoogleOnHapticEnable) {
             if (attribute == nullptr) continue;
             std::string why = " is ignored because ";
-            const kel::XmlString enabled =
-                    enable != nullptr ? kel::GetAttribute(vibrator, enable->name) : nullptr;
             if (enable == nullptr) {
                 why += "on-haptic feedback is off";
-            } else if (!enabled) {
+            } else if (const kel::AttributeText enabled(vibrator, enable->name); !enabled) {
                 why += Name(enable->name) + " is absent";
             } else {
-                why += Name(enable->name) + " is " + Quote(AsChars(enabled.get())) +
-                       ", not \"true\"";
+                why += Name(enable->name) + " is " + Quote(enabled.get()) + ", not \"true\"";
             }
             Report(lint, LocateAttribute(lint.file, vibrator, attribute), Severity::kWarning,
                    "on-haptic-ms-ignored",
@@ -705,7 +702,7 @@ void CheckVibratorAttributes(Lint& lint, const xmlNode* vibrator, std::size_t la
                 read.*row.flagField = row.defaultFlag;
                 break;
         }
-        const kel::XmlString value = kel::GetAttribute(vibrator, row.name);
+        const kel::AttributeText value(vibrator, row.name);
         if (!value) {
             if (row.required) {
                 std::string message = Name(vibrator) + " has no attribute " + Name(row.name) +
@@ -726,7 +723,7 @@ void CheckVibratorAttributes(Lint& lint, const xmlNode* vibrator, std::size_t la
             continue;
         }
         readings[i].attribute = attribute;
-        const char* text = AsChars(value.get());
+        const char* text = value.get();
         switch (row.kind) {
             case kel::AttributeKind::kString:
                 read.*row.stringField = text;

@@ -1,0 +1,72 @@
+// Threads that each read their own files into their own vectors get exactly the serial records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/records.h"
+
+namespace kel_test {
+namespace {
+
+// Distinct files that take every path of the reader, entity expansion and the C library's
+// number forms included.
+std::string FileOfThread(int thread) {
+    const std::string n = std::to_string(thread);
+    std::string waves;
+    for (int w = 0; w < 4 + thread; ++w) {
+        waves += "<w" + std::string(w % 3 == 0 ? " LENGTH=\"2.5\"" : "") + ">" + n + ".25, -0." +
+                 std::to_string(w) + "1, 1e-" + std::to_string(w % 5) + ", 0x1p" + n +
+                 ", &list;</w>";
+    }
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY list \"7," + n +
+           ",8\"><!ENTITY name \"vib" + n + "\">]>\n<vibrators>\n<v TYPE=\"&name;\" LED_DEV=\"led" +
+           n + "\" SAMPLE_RATE=\"" + std::to_string(24000 + thread) +
+           "\" PLATFORM=\"p\" GG_ON_HAPTIC_ENABLE=\"true\">" + "<LRA><F0>17" + n +
+           "</F0><Q>&list;</Q></LRA><BOUNDARY><B>" + n + ",inf,nan</B><B>&list;</B></BOUNDARY>" +
+           "<AWAVE><AWaveFreq>150,17" + n + "</AWaveFreq><Fs48>" + waves +
+           "</Fs48><MiniStrength><w>1</w></MiniStrength></AWAVE></v>\n" + "<v TYPE=\"second" + n +
+           "\"/>\n</vibrators>\n";
+}
+
+// The threads start first, so that where this test runs alone (as under ThreadSanitizer in CI),
+// libxml2 is first used by eight threads at once.
+TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 300;
+    std::vector<std::unique_ptr<TempFile>> files;
+    for (int t = 0; t < kThreads; ++t) files.push_back(std::make_unique<TempFile>(FileOfThread(t)));
+    std::vector<std::vector<KelVibratorDesc>> firsts(kThreads);
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<KelVibratorDesc> descs;
+                const int32_t status = ParseSingleVibratorDesc(descs, files[t]->path().c_str());
+                if (round == 0) firsts[t] = descs;
+                bool same = status == 0 && descs.size() == firsts[t].size();
+                for (size_t i = 0; same && i < descs.size(); ++i) {
+                    same = SameRecord(descs[i], firsts[t][i]);
+                }
+                if (!same) ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+    for (int t = 0; t < kThreads; ++t) {
+        const ParseResult serial = ParseFile(files[t]->path());
+        ASSERT_EQ(serial.status, 0);
+        ASSERT_EQ(serial.descs.size(), 2u);
+        ASSERT_EQ(firsts[t].size(), 2u) << "thread " << t;
+        for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameRecord(firsts[t][i], serial.descs[i]));
+    }
+    TakeLogLines();
+}
+
+}  // namespace
+}  // namespace kel_test

@@ -1,0 +1,52 @@
+// Every input that ever made a fuzz target fail stays here, under tests/data/fuzz/<target>/, and
+// is checked as the target checks it.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "support/fixture.h"
+
+namespace kel_test {
+namespace {
+
+std::vector<std::string> InputsOf(const std::string& target) {
+    std::vector<std::string> paths;
+    const std::string dir = DataPath("fuzz/" + target);
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            if (entry->d_name[0] != '.') paths.push_back(dir + "/" + entry->d_name);
+        }
+        closedir(d);
+    }
+    return paths;
+}
+
+void ReplayAll(const std::string& target, std::string (*check)(const uint8_t* data, size_t size)) {
+    for (const std::string& path : InputsOf(target)) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string input((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(check(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "") << path;
+    }
+    TakeLogLines();
+}
+
+TEST(FuzzRegressions, DescriptionFiles) {
+    ReplayAll("description_file", kel_fuzz::CheckDescriptionFile);
+}
+
+TEST(FuzzRegressions, NumberTexts) {
+    ReplayAll("number_text", kel_fuzz::CheckNumberText);
+}
+
+TEST(FuzzRegressions, NodeTexts) {
+    ReplayAll("node_text", kel_fuzz::CheckNodeText);
+}
+
+}  // namespace
+}  // namespace kel_test

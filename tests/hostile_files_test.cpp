@@ -1,0 +1,265 @@
+// Files made to hurt the reader: each must end with its status and lines, within a generous
+// bound on time and memory, and leave the records already in the output vector as they were.
+// Large inputs are generated here; none is committed.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/records.h"
+
+namespace kel_test {
+namespace {
+
+// Sanitizers and valgrind slow everything down; CI says by how much.
+double Slowdown() {
+    const char* factor = std::getenv("KEL_TEST_SLOWDOWN");
+    return factor != nullptr ? std::atof(factor) : 1.0;
+}
+
+long PeakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string Repeat(const std::string& piece, size_t count) {
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+// 101 references to k, declared by EntityK: 10,100,000 bytes once expanded, just beyond the bound.
+// Flat references, which libxml2's own amplification check lets pass.
+const std::string& Big() {
+    static const std::string references = Repeat("&k;", 101);
+    return references;
+}
+
+std::string EntityK(char fill) {
+    return "<!ENTITY k \"" + std::string(100000, fill) + "\">";
+}
+
+std::string BillionLaughs() {
+    std::string dtd = "<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY lol" + std::to_string(i) + " \"" +
+               Repeat("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+    }
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [" + dtd + "]>\n" +
+           "<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><LRA><A>&lol9;</A></LRA></v></vibrators>\n";
+}
+
+// 160 KB that make xmlNodeGetContent build 2 GB: 20,000 references to 100 KB in one list.
+std::string BlowUpInAList() {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY e \"" + Repeat("1,", 50000) +
+           "\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><BOUNDARY><B>" + Repeat("&e;", 20000) +
+           "</B><C>1,2</C></BOUNDARY></v></vibrators>\n";
+}
+
+// An over-long expansion in every place a value is read.
+std::string BlowUpEverywhere() {
+    const std::string& big = Big();
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [" + EntityK('7') + "]>\n<vibrators>\n" +
+           "<v TYPE=\"a\" PLATFORM=\"" + big + "\">\n" + "  <LRA><A>" + big +
+           "</A><B>3</B></LRA>\n" + "  <AWAVE>\n" + "    <AWaveFreq>" + big + "</AWaveFreq>\n" +
+           "    <Fs48><w>" + big + "</w><w LENGTH=\"" + big + "\">1,2</w></Fs48>\n" +
+           "  </AWAVE>\n" + "</v>\n" + "<v TYPE=\"" + big + "\" PLATFORM=\"p\"/>\n" +
+           "</vibrators>\n";
+}
+
+std::string DeepNesting() {
+    return "<vibrators><v TYPE=\"a\" PLATFORM=\"p\">" + Repeat("<n>", 300) + Repeat("</n>", 300) +
+           "</v></vibrators>";
+}
+
+std::string TextOverTenMegabytes() {
+    return "<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><AWAVE><Fs48><w>" + Repeat("1,", 5500000) +
+           "</w></Fs48></AWAVE></v></vibrators>";
+}
+
+std::string BinaryGarbage() {
+    std::string bytes;
+    uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += static_cast<char>(i % 7 == 0 ? 0 : state >> 24);
+    }
+    return bytes;
+}
+
+std::string InvalidUtf8() {
+    return "<vibrators><v TYPE=\"\xc3\x28\" PLATFORM=\"\xff\xfe\xfd\"/></vibrators>";
+}
+
+const std::string& SeveralMegabytes() {
+    static const std::string value(5000000, 'p');
+    return value;
+}
+
+std::string AttributeOfSeveralMegabytes() {
+    return "<vibrators><v TYPE=\"a\" PLATFORM=\"" + SeveralMegabytes() + "\"/></vibrators>";
+}
+
+constexpr size_t kManyVibrators = 100000;
+
+std::string ManyVibrators() {
+    return "<vibrators>\n" + Repeat("<v TYPE=\"v\" PLATFORM=\"p\"/>\n", kManyVibrators) +
+           "</vibrators>\n";
+}
+
+std::vector<LogLine> NoDocument() {
+    return {Error("ParseSingleVibratorDesc xml file open failed!")};
+}
+
+struct HostileFile {
+    const char* name;
+    std::string (*content)();  // null: `path` names what is read
+    std::string path;
+    int32_t status;
+    size_t records;              // appended
+    std::vector<LogLine> lines;  // behind the progress line
+};
+
+std::vector<HostileFile> HostileFiles() {
+    std::vector<LogLine> many;
+    for (size_t i = 0; i < kManyVibrators; ++i) {
+        many.push_back(Info("ParsePerVibrator : mType = v"));
+        many.push_back(Info("ParsePerVibrator : mPlatform = p"));
+    }
+    return {
+            {"billion laughs", BillionLaughs, "", -2, 0, NoDocument()},
+            {"entity blow-up in a list",
+             BlowUpInAList,
+             "",
+             0,
+             1,
+             {Info("ParsePerVibrator : mType = a"), Info("ParsePerVibrator : mPlatform = p")}},
+            {"entity blow-up everywhere",
+             BlowUpEverywhere,
+             "",
+             0,
+             1,
+             {Info("ParsePerVibrator : mType = a"),
+              Error("ParsePerVibrator cannot find platform prop"), Error("No content in AWaveFreq"),
+              Error("No content when parsing Awave"),
+              Error("ParsePerVibrator cannot find TYPE prop"),
+              Error("ParseSingleVibratorDesc parsing break, result may not complete")}},
+            {"external entity naming a local file",
+             nullptr,
+             DataPath("external_entity.xml"),
+             0,
+             1,
+             {Info("ParsePerVibrator : mType = vib"),
+              Error("ParsePerVibrator cannot find platform prop")}},
+            {"nesting deeper than the parser allows", DeepNesting, "", -2, 0, NoDocument()},
+            {"text over 10 MB", TextOverTenMegabytes, "", -2, 0, NoDocument()},
+            {"binary garbage and NUL bytes", BinaryGarbage, "", -2, 0, NoDocument()},
+            {"invalid UTF-8", InvalidUtf8, "", -2, 0, NoDocument()},
+            {"attribute of several megabytes",
+             AttributeOfSeveralMegabytes,
+             "",
+             0,
+             1,
+             {Info("ParsePerVibrator : mType = a"),
+              Info("ParsePerVibrator : mPlatform = " + SeveralMegabytes())}},
+            {"100,000 vibrator elements", ManyVibrators, "", 0, kManyVibrators, many},
+            {"a directory", nullptr, DataPath(""), -2, 0, NoDocument()},
+            {"an empty file", [] { return std::string(); }, "", -2, 0, NoDocument()},
+    };
+}
+
+KelVibratorDesc CallersRecord() {
+    KelVibratorDesc desc;
+    desc.mType = "caller";
+    desc.mLraParas = {{"F0", 170.0f}};
+    desc.mBoundaryParas = {{"B", {1.0f, 2.0f}}};
+    desc.mAWaveDesc.mWaveLengths[1] = {2.0f};
+    desc.mAWaveDesc.mWaveParas[1] = {{0.5f, -0.5f}};
+    return desc;
+}
+
+TEST(HostileFiles, EndWithTheirStatusAndLinesWithinBounds) {
+    const double seconds = 10 * Slowdown();
+    constexpr long kMemoryRiseKiB = 1024 * 1024;
+    for (const HostileFile& file : HostileFiles()) {
+        SCOPED_TRACE(file.name);
+        std::vector<KelVibratorDesc> descs{CallersRecord()};
+        std::string path = file.path;
+        std::unique_ptr<TempFile> temp;
+        if (file.content != nullptr) {
+            temp = std::make_unique<TempFile>(file.content());
+            path = temp->path();
+        }
+        const long peakBefore = PeakRssKiB();
+        TakeLogLines();
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t status = ParseSingleVibratorDesc(descs, path.c_str());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const std::vector<LogLine> lines = TakeLogLines();
+
+        EXPECT_LT(took.count(), seconds);
+        EXPECT_LT(PeakRssKiB() - peakBefore, kMemoryRiseKiB);
+        EXPECT_EQ(status, file.status);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), Error("ParseSingleVibratorDesc parse:" + path));
+        const std::vector<LogLine> rest(lines.begin() + 1, lines.end());
+        if (file.lines.size() < 100) {
+            EXPECT_EQ(rest, file.lines);
+        } else {
+            EXPECT_TRUE(rest == file.lines)
+                    << rest.size() << " lines, " << file.lines.size() << " expected";
+        }
+        ASSERT_EQ(descs.size(), 1 + file.records);
+        std::string difference;
+        EXPECT_TRUE(SameRecord(descs[0], CallersRecord(), &difference)) << difference;
+    }
+}
+
+// Over the bound, a value reads as absent, as a missing text or attribute does: the rest of the
+// element reads as before.
+TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
+    ParseResult list = ParseXml(BlowUpInAList());
+    ASSERT_EQ(list.descs.size(), 1u);
+    EXPECT_EQ(list.descs[0].mBoundaryParas,
+              (std::map<std::string, std::vector<float>>{{"C", {1.0f, 2.0f}}}));
+
+    ParseResult everywhere = ParseXml(BlowUpEverywhere());
+    ASSERT_EQ(everywhere.descs.size(), 1u);
+    const KelVibratorDesc& desc = everywhere.descs[0];
+    EXPECT_EQ(desc.mPlatform, "INVALID");
+    EXPECT_EQ(desc.mLraParas, (std::map<std::string, float>{{"B", 3.0f}}));
+    EXPECT_TRUE(desc.mAWaveDesc.mAWaveFreq.empty());
+    // The second wave keeps its numbers; its LENGTH reads as absent, so it counts them.
+    EXPECT_EQ(desc.mAWaveDesc.mWaveLengths[0], std::vector<float>{2.0f});
+    EXPECT_EQ(desc.mAWaveDesc.mWaveParas[0], (std::vector<std::vector<float>>{{1.0f, 2.0f}}));
+    EXPECT_EQ(desc.mAWaveDesc.mWaveNum, 1);
+}
+
+// A value of exactly 10,000,000 bytes once expanded is read; one byte more is absent.
+TEST(HostileFiles, ValuesUpToTheBoundReadAsBefore) {
+    // 100 copies of 100,000 bytes: "1," then blanks. The list has 100 commas.
+    const std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY k \"1," +
+                            std::string(99998, ' ') + "\">]>\n";
+    const std::string atBound = Repeat("&k;", 100);
+    const ParseResult result =
+            ParseXml(dtd + "<vibrators><v TYPE=\"a\" PLATFORM=\"" + atBound + "\"><BOUNDARY><At>" +
+                     atBound + "</At><Over>" + atBound + "x</Over></BOUNDARY></v></vibrators>");
+    ASSERT_EQ(result.descs.size(), 1u);
+    const KelVibratorDesc& desc = result.descs[0];
+    EXPECT_EQ(desc.mPlatform.size(), 10000000u);
+    std::vector<float> expected(100, 1.0f);
+    expected.push_back(0.0f);
+    ASSERT_EQ(desc.mBoundaryParas.count("At"), 1u);
+    EXPECT_EQ(desc.mBoundaryParas.at("At"), expected);
+    EXPECT_EQ(desc.mBoundaryParas.count("Over"), 0u);
+}
+
+}  // namespace
+}  // namespace kel_test
