@@ -8,21 +8,9 @@
 
 #include "kel_vibrator_desc.h"
 #include "support/log_capture.h"
+#include "support/temp_file.h"
 
 namespace kel_test {
-
-// A file that exists for the lifetime of the object.
-class TempFile {
-  public:
-    explicit TempFile(std::string_view content);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 struct ParseResult {
     int32_t status = 0;

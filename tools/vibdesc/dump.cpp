@@ -9,33 +9,10 @@
 #include "dump_format.h"
 #include "kel_vibrator_desc.h"
 #include "log_sink.h"
+#include "read_file.h"
 
 namespace vibdesc {
 namespace {
-
-// The loader's error lines that tell why a read failed or was cut short. The status alone says
-// nothing of a file whose reading stopped at an element without "TYPE": only this line does.
-constexpr char kNoFileFormat[] = "%s path:%s,is invalid";
-constexpr char kStoppedFormat[] = "%s parsing break, result may not complete";
-
-bool Saw(const std::vector<std::string>& formats, const char* format) {
-    for (const std::string& seen : formats) {
-        if (seen == format) return true;
-    }
-    return false;
-}
-
-// Why a file did not read to its end, for the message that names it; null when it did.
-const char* Trouble(int32_t status, const std::vector<std::string>& formats) {
-    if (status == -14) return Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
-    if (status == -2) return "not a well-formed XML document, or not readable";
-    if (status != 0) return "cannot be read";
-    if (Saw(formats, kStoppedFormat)) {
-        return "reading stopped at a vibrator element without \"TYPE\"; the elements after it "
-               "were not read ('vibdesc lint' shows where)";
-    }
-    return nullptr;
-}
 
 // One of the names that --log-level accepts.
 LogLevel LevelNamed(const std::string& name) {
@@ -67,9 +44,12 @@ int RunDump(int argc, char** argv) {
     if (json) std::fputs("[", stdout);
     for (const std::string& file : files) {
         std::vector<KelVibratorDesc> descs;
-        TakeErrorFormats();
-        const int32_t status = ParseSingleVibratorDesc(descs, file.c_str());
-        const char* trouble = Trouble(status, TakeErrorFormats());
+        const FileRead read = ReadDescriptionFile(file, descs);
+        const int32_t status = read.status;
+        const std::string trouble =
+                read.failure != nullptr ? read.failure
+                : read.stopped ? std::string(kStoppedMessage) + " ('vibdesc lint' shows where)"
+                               : std::string();
 
         if (json) {
             for (const KelVibratorDesc& desc : descs) {
@@ -86,8 +66,8 @@ int RunDump(int argc, char** argv) {
         }
         // Records and messages in file order, even where stdout and stderr are the same terminal.
         std::fflush(stdout);
-        if (trouble != nullptr) {
-            std::fprintf(stderr, "vibdesc dump: %s: %s\n", file.c_str(), trouble);
+        if (!trouble.empty()) {
+            std::fprintf(stderr, "vibdesc dump: %s: %s\n", file.c_str(), trouble.c_str());
             exitStatus = 1;
         }
     }

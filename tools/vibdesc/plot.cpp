@@ -12,28 +12,10 @@
 #include "kel_vibrator_desc.h"
 #include "log_sink.h"
 #include "plot_svg.h"
+#include "read_file.h"
 
 namespace vibdesc {
 namespace {
-
-// The loader's error lines that tell why a read failed or was cut short; the same as dump reads.
-constexpr char kNoFileFormat[] = "%s path:%s,is invalid";
-constexpr char kStoppedFormat[] = "%s parsing break, result may not complete";
-
-bool Saw(const std::vector<std::string>& formats, const char* format) {
-    for (const std::string& seen : formats) {
-        if (seen == format) return true;
-    }
-    return false;
-}
-
-// Why the file gave no records at all, or null when it was parsed.
-const char* Failure(int32_t status, const std::vector<std::string>& formats) {
-    if (status == -14) return Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
-    if (status == -2) return "not a well-formed XML document, or not readable";
-    if (status != 0) return "cannot be read";
-    return nullptr;
-}
 
 // FILE with its extension replaced by ".svg", beside it. Never FILE itself.
 std::string DefaultOutput(const std::string& file) {
@@ -93,19 +75,15 @@ int RunPlot(int argc, char** argv) {
     // The picture and this command's own messages say what went wrong; the library's progress
     // lines would only be noise here ('vibdesc dump --log-level' shows them).
     SetLogLevel(LogLevel::kNone);
-    TakeErrorFormats();
     std::vector<KelVibratorDesc> descs;
-    const int32_t status = ParseSingleVibratorDesc(descs, file.c_str());
-    const std::vector<std::string> formats = TakeErrorFormats();
-    if (const char* failure = Failure(status, formats)) {
-        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), failure);
+    const FileRead read = ReadDescriptionFile(file, descs);
+    if (read.failure != nullptr) {
+        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
         return 1;
     }
     // The records before the stop are still worth a look; the picture says what is missing.
-    const bool stopped = Saw(formats, kStoppedFormat);
-    const char* stoppedText =
-            "reading stopped at a vibrator element without \"TYPE\"; the elements after it were "
-            "not read";
+    const bool stopped = read.stopped;
+    const char* stoppedText = kStoppedMessage;
 
     if (typeOption->count() > 0) {
         std::vector<KelVibratorDesc> selected;

@@ -12,39 +12,6 @@
 #include <sstream>
 
 namespace vibdesc_test {
-namespace {
-
-std::string TempPattern() {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/vibdesc-test-XXXXXX";
-}
-
-}  // namespace
-
-TempFile::TempFile(std::string_view content) {
-    std::string pattern = TempPattern();
-    const int fd = mkstemp(&pattern[0]);
-    if (fd < 0) {
-        ADD_FAILURE() << "cannot create a temporary file: " << std::strerror(errno);
-        return;
-    }
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) {
-            ADD_FAILURE() << "cannot write " << pattern;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    path_ = pattern;
-}
-
-TempFile::~TempFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

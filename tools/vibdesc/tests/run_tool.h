@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_file.h"
+
 namespace vibdesc_test {
 
 struct ToolRun {
@@ -17,18 +19,7 @@ struct ToolRun {
 // Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin closed.
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "");
 
-// A file that exists for the lifetime of the object.
-class TempFile {
-  public:
-    explicit TempFile(std::string_view content);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using kel_test::TempFile;
 
 std::string ReadFile(const std::string& path);
 

@@ -1,0 +1,30 @@
+// One description file read with the library's own ParseSingleVibratorDesc, and why it did not
+// read to its end. The status alone says nothing of a file whose reading stopped at an element
+// without "TYPE": only the loader's error line does, which the log sink keeps for us.
+#ifndef VIBDESC_READ_FILE_H
+#define VIBDESC_READ_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kel_vibrator_desc.h"
+
+namespace vibdesc {
+
+struct FileRead {
+    int32_t status = 0;
+    const char* failure = nullptr;  // why the file gave no records at all, or null
+    bool stopped = false;           // stopped at a vibrator element without "TYPE"
+};
+
+inline constexpr char kStoppedMessage[] =
+        "reading stopped at a vibrator element without \"TYPE\"; the elements after it were not "
+        "read";
+
+// Appends the file's records to `descs`, as a caller of the library would receive them.
+FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs);
+
+}  // namespace vibdesc
+
+#endif  // VIBDESC_READ_FILE_H
