@@ -1,5 +1,6 @@
 // vibdesc lint: each check on a small file, the examples, agreement with the library, and the
 // command itself (exit statuses, JSON, colour).
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "lint_check.h"
 #include "lint_checks.h"
 #include "support/fixture.h"
 
@@ -561,6 +563,28 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
+}
+
+// The fuzz target's check holds on the examples and on a broken file, and on every input that
+// ever made the target fail (tests/data/fuzz/lint_file/).
+TEST(LintFuzzRegressions, CheckHoldsOnExamplesAndKeptInputs) {
+    std::vector<std::string> inputs = {ReadAll(std::string(EXAMPLES_DIR) + "/mistakes.xml"),
+                                       ReadAll(std::string(EXAMPLES_DIR) + "/vibrators.xml"),
+                                       "<r>\n<v TYPE=\"a\">\n</r>\n", ""};
+    const std::string kept = kel_test::DataPath("fuzz/lint_file");
+    if (DIR* dir = opendir(kept.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') inputs.push_back(ReadAll(kept + "/" + entry->d_name));
+        }
+        closedir(dir);
+    }
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(kel_fuzz::CheckLintFile(reinterpret_cast<const uint8_t*>(input.data()),
+                                          input.size()),
+                  "")
+                << input.substr(0, 200);
+    }
+    kel_test::TakeLogLines();
 }
 
 }  // namespace
