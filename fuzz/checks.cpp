@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kel_vibrator_desc.h"
+#include "memory_file.h"
 #include "reader/number_text.h"
 #include "reader/xml.h"
 
@@ -24,36 +25,6 @@ std::string Describe(const char* what, const std::string& text, size_t offset) {
     std::snprintf(where, sizeof where, " at offset %zu of %zu bytes", offset, text.size());
     return what + std::string(where);
 }
-
-// ---------------------------------------------------------------------------------------------
-
-// The input in a file of its own, which the library opens by path; no trace stays on disk.
-class MemoryFile {
-  public:
-    MemoryFile(const uint8_t* data, size_t size) : fd_(memfd_create("description", MFD_CLOEXEC)) {
-        size_t done = 0;
-        while (fd_ >= 0 && done < size) {
-            const ssize_t n = write(fd_, data + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        written_ = fd_ >= 0 && done == size;
-        std::snprintf(path_, sizeof path_, "/proc/self/fd/%d", fd_);
-    }
-    ~MemoryFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool written() const { return written_; }
-    const char* path() const { return path_; }
-
-  private:
-    int fd_;
-    bool written_ = false;
-    char path_[64];
-};
 
 }  // namespace
 

@@ -1,46 +1,12 @@
 #include "lint_check.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <vector>
 
 #include "kel_vibrator_desc.h"
 #include "lint_checks.h"
+#include "memory_file.h"
 
 namespace kel_fuzz {
-namespace {
-
-// The input in a file of its own, opened by path; no trace stays on disk.
-class MemoryFile {
-  public:
-    MemoryFile(const uint8_t* data, size_t size) : fd_(memfd_create("lint", MFD_CLOEXEC)) {
-        size_t done = 0;
-        while (fd_ >= 0 && done < size) {
-            const ssize_t n = write(fd_, data + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        written_ = fd_ >= 0 && done == size;
-        std::snprintf(path_, sizeof path_, "/proc/self/fd/%d", fd_);
-    }
-    ~MemoryFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool written() const { return written_; }
-    const char* path() const { return path_; }
-
-  private:
-    int fd_;
-    bool written_ = false;
-    char path_[64];
-};
-
-}  // namespace
 
 std::string CheckLintFile(const uint8_t* data, size_t size) {
     const MemoryFile file(data, size);
