@@ -3,7 +3,11 @@
 # gone. A target that only makes sense on the host (a test that needs a host program, say) is
 # left out with: set_property(TARGET name PROPERTY KEL_VIBDESC_HOST_ONLY ON)
 set(KEL_VIBDESC_ANDROID_TARGETS "")
-foreach(directory . tools/vibdesc tools/vibdesc/tests tests)
+set(KEL_VIBDESC_ANDROID_DIRECTORIES . tests)
+if(KEL_VIBDESC_TOOLS)
+    list(APPEND KEL_VIBDESC_ANDROID_DIRECTORIES tools/vibdesc tools/vibdesc/tests)
+endif()
+foreach(directory IN LISTS KEL_VIBDESC_ANDROID_DIRECTORIES)
     get_directory_property(targets DIRECTORY ${directory} BUILDSYSTEM_TARGETS)
     list(APPEND KEL_VIBDESC_ANDROID_TARGETS ${targets})
 endforeach()

@@ -1,24 +1,26 @@
-# cmake --install: the header, the library with its SONAME links, the host log stand-in it needs,
-# the tool, a pkg-config file and a CMake package (find_package(KelVibratorDesc) gives
-# KelVibratorDesc::kel_vibrator_desc). Everything finds its libraries relative to itself, so the
-# tree works from any prefix.
+# cmake --install: the header, the library with its SONAME links, the tool, a pkg-config file and a
+# CMake package (find_package(KelVibratorDesc) gives KelVibratorDesc::kel_vibrator_desc). The tool
+# finds the library relative to itself, so the tree works from any prefix; the library finds
+# liblog where the build found it, so a consumer links it without knowing where liblog lives.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(KEL_VIBDESC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelVibratorDesc)
 
-set_target_properties(kel_vibrator_desc PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(vibdesc PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(kel_vibrator_desc PROPERTIES
+    INSTALL_RPATH "$ORIGIN"
+    INSTALL_RPATH_USE_LINK_PATH ON)
 
 install(FILES include/kel_vibrator_desc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS kel_vibrator_desc EXPORT KelVibratorDescTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# On the host the library needs the log stand-in at run time; consumers never link it themselves.
-if(TARGET kel_host_log)
-    install(TARGETS kel_host_log LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET vibdesc)
+    set_target_properties(vibdesc PROPERTIES
+        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+        INSTALL_RPATH_USE_LINK_PATH ON)
+    install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT KelVibratorDescTargets
     NAMESPACE KelVibratorDesc::

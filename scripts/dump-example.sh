@@ -10,8 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-build}"
 (
     cd "$root"
-    scripts/ensure-packages.sh cmake make g++ libxml2-dev libfast-float-dev libcli11-dev \
-        nlohmann-json3-dev
+    scripts/ensure-packages.sh cmake make g++ libxml2-dev libfast-float-dev \
+        android-liblog-dev libcli11-dev nlohmann-json3-dev
     # Only the tool is built, so the test packages are not needed; scripts/test.sh turns them on.
     echo "building vibdesc in $build/ ..." >&2
     cmake -S . -B "$build" -DBUILD_TESTING=OFF ${CMAKE_ARGS:-} >/dev/null

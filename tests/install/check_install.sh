@@ -1,10 +1,11 @@
 #!/bin/sh
-# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS
+# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION
 # Installs BUILD_DIR into a temporary prefix, then builds the consumer against the installed tree
 # through pkg-config and through find_package, and runs both and the installed vibdesc on the
-# example. The library must find its log stand-in, and the tool its library, from the prefix.
+# example (when it was built). The library logs through Android's liblog, which it finds itself, and
+# the tool finds its library from the prefix.
 set -eu
-build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5
+build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5 version=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -17,27 +18,37 @@ fail() {
 }
 
 # Runs a consumer; its stdout must be the expected line, and the library's log must reach stderr
-# through the installed log stand-in.
+# through liblog, which writes "TAG P MM-DD hh:mm:ss pid tid message" there on a host.
 check_consumer() {
     out=$("$1" "$example" 2>"$work/stderr") || fail "$1 exited with $?: $(cat "$work/stderr")"
     [ "$out" = "$expected" ] || fail "$1 printed '$out', expected '$expected'"
-    grep -q "^E/KelVibratorDescParser: ParseSingleVibratorDesc parse:" "$work/stderr" ||
-        fail "$1: no log line from the installed log library: $(cat "$work/stderr")"
+    grep -Eq "^KelVibratorDescParser E [0-9-]+ [0-9:.]+ +[0-9]+ +[0-9]+ ParseSingleVibratorDesc parse:" \
+        "$work/stderr" || fail "$1: no log line from liblog: $(cat "$work/stderr")"
     echo "ok: $1"
 }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     fail "cmake --install: $(cat "$work/install.log")"
 for file in include/kel_vibrator_desc.h "$libdir/lib_kel_vibrator_desc.so" \
-    "$libdir/lib_kel_vibrator_desc.so.1" "$libdir/libkel_host_log.so.1" bin/vibdesc \
-    "$libdir/pkgconfig/kel_vibrator_desc.pc" \
+    "$libdir/lib_kel_vibrator_desc.so.1" "$libdir/pkgconfig/kel_vibrator_desc.pc" \
     "$libdir/cmake/KelVibratorDesc/KelVibratorDescConfig.cmake"; do
     [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -L "$prefix/$libdir/lib_kel_vibrator_desc.so" ] || fail "the development link is no symlink"
+# Android's liblog, and nothing of ours, serves the log.
+readelf -d "$prefix/$libdir/lib_kel_vibrator_desc.so" >"$work/dynamic.txt"
+grep -q 'NEEDED.*\[liblog\.so' "$work/dynamic.txt" || fail "the library does not need liblog"
+! grep -q 'NEEDED.*host_log' "$work/dynamic.txt" || fail "the library needs a log stand-in"
+for stand_in in "$prefix/$libdir"/*host_log*; do
+    [ ! -e "$stand_in" ] || fail "a log stand-in is installed: $stand_in"
+done
 
-# pkg-config, the way a Makefile would use it.
-export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+# pkg-config, the way a Makefile would use it, with the installed prefix alone on its path: the
+# header needs nothing of libxml2, and the library brings liblog along.
+export PKG_CONFIG_LIBDIR="$prefix/$libdir/pkgconfig"
+unset PKG_CONFIG_PATH
+[ "$(pkg-config --modversion kel_vibrator_desc)" = "$version" ] ||
+    fail "pkg-config gives version $(pkg-config --modversion kel_vibrator_desc), not $version"
 # shellcheck disable=SC2046,SC2086
 $cxx $cxxflags -std=c++17 "$source/tests/install/consumer.cpp" -o "$work/consumer-pkg-config" \
     $(pkg-config --cflags --libs kel_vibrator_desc) -Wl,-rpath,"$prefix/$libdir" ||
@@ -52,7 +63,9 @@ cmake --build "$work/consumer-build" >"$work/build.log" 2>&1 ||
     fail "building the consumer with find_package: $(cat "$work/build.log")"
 check_consumer "$work/consumer-build/consumer"
 
-# The installed tool runs from the prefix.
+# The installed tool, where it was built, runs from the prefix and knows its version.
+[ -e "$prefix/bin/vibdesc" ] || { echo "no vibdesc in this build"; exit 0; }
+[ "$("$prefix/bin/vibdesc" --version)" = "vibdesc $version" ] || fail "vibdesc --version"
 "$prefix/bin/vibdesc" dump --log-level none "$example" >"$work/dump.json" ||
     fail "the installed vibdesc failed"
 grep -q '"type": "ERM_AUX"' "$work/dump.json" || fail "the installed vibdesc printed no records"

@@ -1,17 +1,17 @@
-// The platform log as this library uses it: one printf-style line per call, at a priority, under
-// a tag. On the device the platform's log library provides the function; on a host build our
-// stand-in (platform/log) does. Both export it under the same name, so callers need no change.
+// The platform log as this library uses it: Android's liblog, on the device and on the host alike.
+// A program that defines and exports its own __android_log_print receives every line instead,
+// because the library resolves the name through the dynamic linker.
 #ifndef KEL_PLATFORM_LOG_H
 #define KEL_PLATFORM_LOG_H
 
-extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...)
-        __attribute__((format(printf, 3, 4)));
+#include <android/log.h>
 
 namespace platform {
 
-// The only two priorities the library writes at.
-inline constexpr int kLogInfo = 4;
-inline constexpr int kLogError = 6;
+// The only two priorities the library writes at; callers of the log read them as numbers.
+inline constexpr int kLogInfo = ANDROID_LOG_INFO;
+inline constexpr int kLogError = ANDROID_LOG_ERROR;
+static_assert(kLogInfo == 4 && kLogError == 6, "the log's priorities are fixed numbers");
 
 }  // namespace platform
 

@@ -1,5 +1,5 @@
-// Formats one log message as printf would. Shared by the host log library and by the programs
-// (tests, vibdesc) that receive the library's lines through their own __android_log_print.
+// Formats one log message as printf would, for the programs (tests, vibdesc) that receive the
+// library's lines through their own __android_log_print.
 #ifndef KEL_PLATFORM_LOG_TEXT_H
 #define KEL_PLATFORM_LOG_TEXT_H
 
