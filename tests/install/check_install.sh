@@ -63,6 +63,30 @@ cmake --build "$work/consumer-build" >"$work/build.log" 2>&1 ||
     fail "building the consumer with find_package: $(cat "$work/build.log")"
 check_consumer "$work/consumer-build/consumer"
 
+# README's caller example, as a newcomer would copy it, builds both ways and prints both records.
+awk '/^## Using the library/ { section = 1 } section && /^```$/ && code { exit }
+     code { print } section && /^```cpp$/ { code = 1 }' "$source/README.md" >"$work/readme_caller.cpp"
+[ -s "$work/readme_caller.cpp" ] || fail "README has no caller example under 'Using the library'"
+check_readme_caller() {
+    "$1" "$example" >"$work/readme.out" 2>/dev/null || fail "$1 exited with $?"
+    if ! grep -q '^LRA_MAIN on kpx1: 48000 Hz' "$work/readme.out" ||
+        ! grep -q '^ERM_AUX on ' "$work/readme.out"; then
+        fail "$1 printed: $(cat "$work/readme.out")"
+    fi
+    echo "ok: $1"
+}
+# shellcheck disable=SC2046,SC2086
+$cxx $cxxflags -std=c++17 "$work/readme_caller.cpp" -o "$work/readme-pkg-config" \
+    $(pkg-config --cflags --libs kel_vibrator_desc) -Wl,-rpath,"$prefix/$libdir" ||
+    fail "building README's caller with pkg-config"
+check_readme_caller "$work/readme-pkg-config"
+cmake -S "$source/tests/install/consumer" -B "$work/readme-build" \
+    -DCONSUMER_SOURCE="$work/readme_caller.cpp" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+    >"$work/configure.log" 2>&1 || fail "configuring README's caller: $(cat "$work/configure.log")"
+cmake --build "$work/readme-build" >"$work/build.log" 2>&1 ||
+    fail "building README's caller with find_package: $(cat "$work/build.log")"
+check_readme_caller "$work/readme-build/consumer"
+
 # The installed tool, where it was built, runs from the prefix and knows its version.
 [ -e "$prefix/bin/vibdesc" ] || { echo "no vibdesc in this build"; exit 0; }
 [ "$("$prefix/bin/vibdesc" --version)" = "vibdesc $version" ] || fail "vibdesc --version"
