@@ -27,7 +27,8 @@ ln -s /usr/include/fast_float "$work/third_party/fast_float/include/fast_float"
 cd "$work"
 mini-soong Android.bp Makefile 2>mini-soong.log || fail "mini-soong: $(cat mini-soong.log)"
 # mini-soong gives the shared library no dependency on its whole_static_libs: built first.
-make libkel_vibdesc_internal.a lib_kel_vibrator_desc.so \
+# It compiles with $(CC) and its C++ default library, so with gcc whatever compiler the rest uses.
+make libkel_vibdesc_internal.a lib_kel_vibrator_desc.so CC=gcc \
     CXXFLAGS="-std=c++17 -O2 -g -Werror" \
     LDFLAGS="-Wl,--version-script=src/exports.map -Wl,--no-undefined" \
     liblog_INCLUDES="-I/usr/include/android" \
