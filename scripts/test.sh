@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ binutils pkg-config libxml2-dev libgtest-dev \
     libfast-float-dev libcli11-dev nlohmann-json3-dev locales-all libpng-dev librsvg2-bin
 build="${BUILD_DIR:-build}"
+# CMAKE_ARGS holds several arguments.
+# shellcheck disable=SC2086
 cmake -S . -B "$build" -DKEL_VIBDESC_WERROR=ON -DBUILD_TESTING=ON ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
