@@ -1,5 +1,5 @@
 # cmake --install: the header, the library with its SONAME links, the host log stand-in it needs,
-# the tool, a pkg-config file and a CMake package (find_package(KelVibratorDesc) gives
+# the tool with its manual page and bash completion, a pkg-config file and a CMake package (find_package(KelVibratorDesc) gives
 # KelVibratorDesc::kel_vibrator_desc). Everything finds its libraries relative to itself, so the
 # tree works from any prefix.
 include(GNUInstallDirs)
@@ -19,6 +19,14 @@ if(TARGET kel_host_log)
     install(TARGETS kel_host_log LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Its manual page, and its bash completion where bash-completion looks for a command's own
+# (share/bash-completion/completions beside the bin/ that holds it, or in XDG_DATA_DIRS).
+if(TARGET vibdesc_manual)
+    get_target_property(KEL_VIBDESC_MANPAGE vibdesc_manual KEL_VIBDESC_MANPAGE)
+    install(FILES ${KEL_VIBDESC_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES tools/vibdesc/vibdesc.bash RENAME vibdesc
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 install(EXPORT KelVibratorDescTargets
     NAMESPACE KelVibratorDesc::

@@ -117,11 +117,16 @@ int RunPlot(int argc, char** argv) {
             ->transform(CLI::CheckedTransformer(std::map<std::string, AmplitudeScale>{
                     {"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}}))
             ->option_text("shared|per-wave");
-    app.footer(
-            "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
-            " pixels is more than SVG renderers take: such a file is refused as one picture, and "
-            "'-o DIR/' draws it as one picture per vibrator (in pages where a vibrator alone is "
-            "that tall), listed in DIR/index.html.");
+    app.footer("A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+               " pixels is more than SVG renderers take: such a file is refused as one\n"
+               "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
+               "vibrator alone is that tall), listed in DIR/index.html.\n"
+               "\nExit status:\n"
+               "  0  the file was read to its end and drawn\n"
+               "  1  the file could not be read, its picture could not be written or is too tall\n"
+               "     for one SVG, or its reading stopped at a vibrator element without TYPE (the\n"
+               "     vibrators before it are still drawn, with a banner)\n"
+               "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (output.empty()) output = DefaultOutput(file);
 
