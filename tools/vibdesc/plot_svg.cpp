@@ -801,7 +801,9 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
                std::to_string(desc.mSampleRate) + "</td><td>" + waves + "</td><td>" + pages +
                "</td></tr>\n";
     }
-    out += "</tbody>\n</table>\n</body>\n</html>\n";
+    out += "</tbody>\n</table>\n";
+    if (entries.empty()) out += "<p class=\"m\">No vibrator elements were read.</p>\n";
+    out += "</body>\n</html>\n";
     return out;
 }
 
