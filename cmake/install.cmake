@@ -1,7 +1,8 @@
-# cmake --install: the header, the library with its SONAME links, the tool, a pkg-config file and a
-# CMake package (find_package(KelVibratorDesc) gives KelVibratorDesc::kel_vibrator_desc). The tool
-# finds the library relative to itself, so the tree works from any prefix; the library finds
-# liblog where the build found it, so a consumer links it without knowing where liblog lives.
+# cmake --install: the header, the library with its SONAME links, the tool with its manual page and
+# bash completion, a pkg-config file and a CMake package (find_package(KelVibratorDesc) gives
+# KelVibratorDesc::kel_vibrator_desc). The tool finds the library relative to itself, so the tree
+# works from any prefix; the library finds liblog where the build found it, so a consumer links it
+# without knowing where liblog lives.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,6 +21,14 @@ if(TARGET vibdesc)
         INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
         INSTALL_RPATH_USE_LINK_PATH ON)
     install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Its manual page, and its bash completion where bash-completion looks for a command's own
+    # (share/bash-completion/completions beside the bin/ that holds it, or in XDG_DATA_DIRS).
+    if(TARGET vibdesc_manual)
+        get_target_property(KEL_VIBDESC_MANPAGE vibdesc_manual KEL_VIBDESC_MANPAGE)
+        install(FILES ${KEL_VIBDESC_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+    install(FILES tools/vibdesc/vibdesc.bash RENAME vibdesc
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 install(EXPORT KelVibratorDescTargets

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes sure the Debian packages named as arguments are installed: as root they are installed
-# with apt-get, otherwise the missing ones are named and the script fails.
+# with apt-get, otherwise the missing ones are named and the script fails. Everything it and
+# apt-get say goes to stderr, so that a script's own output on stdout stays clean.
 set -eu
+exec 1>&2
 missing=""
 for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -2,8 +2,9 @@
 # check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION
 # Installs BUILD_DIR into a temporary prefix, then builds the consumer against the installed tree
 # through pkg-config and through find_package, and runs both and the installed vibdesc on the
-# example (when it was built). The library logs through Android's liblog, which it finds itself, and
-# the tool finds its library from the prefix.
+# example (when it was built); man and bash-completion must find the tool's manual page and
+# completion. The library logs through Android's liblog, which it finds itself, and the tool
+# finds its library from the prefix.
 set -eu
 build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5 version=$6
 work=$(mktemp -d)
@@ -94,3 +95,22 @@ check_readme_caller "$work/readme-build/consumer"
     fail "the installed vibdesc failed"
 grep -q '"type": "ERM_AUX"' "$work/dump.json" || fail "the installed vibdesc printed no records"
 echo "ok: $prefix/bin/vibdesc"
+
+# man finds the manual page in the installed tree.
+[ -f "$prefix/share/man/man1/vibdesc.1" ] || fail "not installed: share/man/man1/vibdesc.1"
+MANPATH="$prefix/share/man" MANWIDTH=100 man vibdesc >"$work/man.txt" 2>&1 ||
+    fail "man vibdesc: $(cat "$work/man.txt")"
+grep -q "vibdesc plot" "$work/man.txt" || fail "man vibdesc shows no plot command"
+echo "ok: man vibdesc"
+
+# bash-completion loads the installed completion on demand from the prefix's share/ (which
+# /usr/local has in XDG_DATA_DIRS by default).
+completion="$prefix/share/bash-completion/completions/vibdesc"
+[ -f "$completion" ] || fail "not installed: share/bash-completion/completions/vibdesc"
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    XDG_DATA_DIRS="$prefix/share:/usr/share" PATH="$prefix/bin:$PATH" bash -c '. /usr/share/bash-completion/bash_completion &&
+        __load_completion vibdesc && complete -p vibdesc' >"$work/complete.txt" 2>&1 ||
+        fail "bash-completion does not load $completion: $(cat "$work/complete.txt")"
+    grep -q "_vibdesc" "$work/complete.txt" || fail "bash-completion loaded another completion"
+    echo "ok: bash completion"
+fi

@@ -35,6 +35,13 @@ int RunDump(int argc, char** argv) {
             ->check(CLI::IsMember({"info", "error", "none"}));
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files, read in order")->required();
+    app.footer(
+            "Exit status:\n"
+            "  0  every file was read to its end\n"
+            "  1  a file could not be read (no such file, not well-formed XML, no root element),\n"
+            "     or its reading stopped at a vibrator element without TYPE (the records before\n"
+            "     it are still printed)\n"
+            "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     const bool json = format == "json";

@@ -12,6 +12,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "lint_check_list.h"
 #include "lint_checks.h"
 
 namespace vibdesc {
@@ -68,6 +69,14 @@ int RunLint(int argc, char** argv) {
             ->option_text("text|json");
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files, checked in order")->required();
+    app.footer("Checks:\n" + CheckListText() +
+               "\nExit status:\n"
+               "  0  no error (and, with --werror, no warning)\n"
+               "  1  an error, or a warning with --werror\n"
+               "  2  wrong usage, or a file that cannot be read\n"
+               "\nEnvironment:\n"
+               "  NO_COLOR  when set, no colour even on a terminal (colour is never used when\n"
+               "            stdout is not a terminal, or when TERM is dumb)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     const bool colour = format == Format::kText && UseColour();

@@ -6,15 +6,25 @@
 namespace {
 
 constexpr char kUsage[] =
-        "usage: vibdesc <command> [options] FILE...\n"
+        "Usage: vibdesc <command> [options] FILE...\n"
+        "Reads, checks and draws vibrator description files with the library's own reading.\n"
         "\n"
-        "commands:\n"
+        "Commands:\n"
         "  dump   print the records the library reads from each file (JSON or text)\n"
         "  lint   report what the library would read differently from what was meant\n"
         "  plot   draw the waveform tables of a file as SVG\n"
         "  version  print vibdesc's version (also --version)\n"
         "\n"
-        "'vibdesc <command> --help' describes a command's options.\n";
+        "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
+        "for lint, its checks.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  1  a file could not be read or was not read to its end, or lint found an error\n"
+        "  2  wrong usage (lint: also a file that cannot be read)\n"
+        "\n"
+        "Environment:\n"
+        "  NO_COLOR  when set, lint prints no colour, even on a terminal\n";
 
 }  // namespace
 
@@ -25,6 +35,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "lint") == 0) return vibdesc::RunLint(argc - 1, argv + 1);
         if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
         if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
+            if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
+                std::fputs(
+                        "Prints the version of vibdesc and of the library it comes with.\n"
+                        "Usage: vibdesc version\n",
+                        stdout);
+                return 0;
+            }
             std::printf("vibdesc %s\n", KEL_VIBDESC_VERSION);
             return 0;
         }

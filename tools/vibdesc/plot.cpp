@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,23 +54,79 @@ bool WriteOutput(const std::string& output, const std::string& svg) {
     return true;
 }
 
+// Whether OUT names a folder of pictures rather than one picture: it ends in '/' or is a folder.
+bool IsFolder(const std::string& output) {
+    std::error_code ignored;
+    return !output.empty() &&
+           (output.back() == '/' || std::filesystem::is_directory(output, ignored));
+}
+
+// One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
+bool WriteFolder(const std::string& folder, const std::string& file,
+                 const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
+                 size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::vector<IndexEntry> entries;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        PlotOptions options;
+        options.scale = scale;
+        options.numbers = {numbers[i]};
+        options.fileCount = fileCount;
+        const std::vector<std::string> pages = PlotSvgPages(file, {descs[i]}, warning, options);
+        IndexEntry entry{&descs[i], numbers[i], {}};
+        for (size_t page = 0; page < pages.size(); ++page) {
+            entry.pages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, page + 1));
+            if (!WriteOutput(prefix + entry.pages.back(), pages[page])) return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return WriteOutput(prefix + "index.html",
+                       PlotIndexHtml(file, entries, fileCount, warning, scale));
+}
+
 }  // namespace
 
 int RunPlot(int argc, char** argv) {
     CLI::App app(
             "Draws the records that the library reads from a description file, every wave "
-            "of its waveform tables included, as one SVG picture.",
+            "of its waveform tables included, as one SVG picture, or as one picture per "
+            "vibrator with an index.html in a folder.",
             "vibdesc plot");
     std::string file;
     app.add_option("FILE", file, "the description file")->required();
     std::string output;
     app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: FILE with .svg)")
+                   "the SVG file to write; '-' for stdout (default: FILE with .svg); a folder "
+                   "(ending in '/' or existing) for one SVG per vibrator and an index.html")
             ->type_name("OUT");
     std::string type;
     CLI::Option* typeOption =
             app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
                     ->type_name("NAME");
+    AmplitudeScale scale = AmplitudeScale::kShared;
+    app.add_option("--scale", scale,
+                   "shared (default): every wave of a vibrator on one amplitude scale; "
+                   "per-wave: each wave fills its own chart")
+            ->transform(CLI::CheckedTransformer(std::map<std::string, AmplitudeScale>{
+                    {"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}}))
+            ->option_text("shared|per-wave");
+    app.footer("A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+               " pixels is more than SVG renderers take: such a file is refused as one\n"
+               "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
+               "vibrator alone is that tall), listed in DIR/index.html.\n"
+               "\nExit status:\n"
+               "  0  the file was read to its end and drawn\n"
+               "  1  the file could not be read, its picture could not be written or is too tall\n"
+               "     for one SVG, or its reading stopped at a vibrator element without TYPE (the\n"
+               "     vibrators before it are still drawn, with a banner)\n"
+               "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (output.empty()) output = DefaultOutput(file);
 
@@ -85,12 +143,19 @@ int RunPlot(int argc, char** argv) {
     const bool stopped = read.stopped;
     const char* stoppedText = kStoppedMessage;
 
+    const size_t fileCount = descs.size();
+    std::vector<size_t> numbers;
+    for (size_t i = 0; i < descs.size(); ++i) numbers.push_back(i + 1);
     if (typeOption->count() > 0) {
         std::vector<KelVibratorDesc> selected;
+        std::vector<size_t> selectedNumbers;
         std::string types;
-        for (KelVibratorDesc& desc : descs) {
-            types += (types.empty() ? "" : ", ") + desc.mType;
-            if (desc.mType == type) selected.push_back(std::move(desc));
+        for (size_t i = 0; i < descs.size(); ++i) {
+            types += (types.empty() ? "" : ", ") + descs[i].mType;
+            if (descs[i].mType == type) {
+                selected.push_back(std::move(descs[i]));
+                selectedNumbers.push_back(i + 1);
+            }
         }
         if (selected.empty()) {
             std::fprintf(stderr, "vibdesc plot: %s: no vibrator has TYPE \"%s\" (%s%s)\n",
@@ -99,9 +164,29 @@ int RunPlot(int argc, char** argv) {
             return 1;
         }
         descs = std::move(selected);
+        numbers = std::move(selectedNumbers);
     }
 
-    if (!WriteOutput(output, PlotSvg(file, descs, stopped ? stoppedText : ""))) return 1;
+    const std::string warning = stopped ? stoppedText : "";
+    if (IsFolder(output)) {
+        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale)) return 1;
+    } else {
+        PlotOptions options;
+        options.scale = scale;
+        options.numbers = numbers;
+        options.fileCount = fileCount;
+        const std::vector<std::string> pages = PlotSvgPages(file, descs, warning, options);
+        if (pages.size() > 1) {
+            std::fprintf(stderr,
+                         "vibdesc plot: %s: the picture of %zu %s would be taller than the %d "
+                         "pixels that SVG renderers take; draw one picture per vibrator with "
+                         "'-o DIR/' (or pick vibrators with --type)\n",
+                         file.c_str(), descs.size(), descs.size() == 1 ? "vibrator" : "vibrators",
+                         static_cast<int>(kMaxPictureHeight));
+            return 1;
+        }
+        if (!WriteOutput(output, pages[0])) return 1;
+    }
     if (stopped) {
         std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n", file.c_str(),
                      stoppedText);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,9 @@ constexpr double kPlotTop = 18;
 constexpr int kPlotColumns = 186;
 constexpr double kPlotHeight = 62;
 constexpr double kPlotBottom = kPlotTop + kPlotHeight;
+
+// The line above the band of a page after the first.
+constexpr double kContinuedHeight = 34;
 
 // Short waves also get a dot per sample, so that four numbers read as four numbers.
 constexpr size_t kDotLimit = 48;
@@ -218,6 +222,39 @@ struct Point {
     double y;
 };
 
+// Heights at which the picture may be cut into pages without cutting through a chart, a table
+// row or a text.
+using Cuts = std::vector<double>;
+
+// The values a chart's height spans, lo < hi.
+struct ValueRange {
+    double lo;
+    double hi;
+};
+
+// The finite samples' range, widened to hold zero; -1 to 1 when that is empty.
+void Widen(ValueRange& range, const std::vector<float>& wave) {
+    for (const float v : wave) {
+        if (!std::isfinite(v)) continue;
+        range.lo = std::min(range.lo, static_cast<double>(v));
+        range.hi = std::max(range.hi, static_cast<double>(v));
+    }
+}
+
+ValueRange Settled(ValueRange range) {
+    if (range.lo == range.hi) return {-1, 1};
+    return range;
+}
+
+// One range for every wave of the vibrator.
+ValueRange SharedRange(const KelVibratorAWaveDesc& awave) {
+    ValueRange range{0, 0};
+    for (const std::vector<std::vector<float>>& waves : awave.mWaveParas) {
+        for (const std::vector<float>& wave : waves) Widen(range, wave);
+    }
+    return Settled(range);
+}
+
 // What a chart draws of a wave: connected runs of points, and where non-finite samples stand.
 struct Trace {
     std::vector<std::vector<Point>> runs;
@@ -301,22 +338,15 @@ Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
     return trace;
 }
 
-// One wave's chart with its top-left corner at (x, y).
+// One wave's chart with its top-left corner at (x, y), on the vibrator's shared value range or,
+// without one, on the wave's own.
 void Chart(std::string& out, const std::vector<float>& wave, float length, size_t number, double x,
-           double y) {
+           double y, const std::optional<ValueRange>& shared) {
     out += "<g class=\"chart\" transform=\"translate(" + Num(x) + " " + Num(y) + ")\">\n";
 
-    // The value range: the finite samples' range, widened to hold zero.
-    double lo = 0, hi = 0;
-    for (const float v : wave) {
-        if (!std::isfinite(v)) continue;
-        lo = std::min(lo, static_cast<double>(v));
-        hi = std::max(hi, static_cast<double>(v));
-    }
-    if (lo == hi) {
-        lo = -1;
-        hi = 1;
-    }
+    ValueRange own{0, 0};
+    if (!shared) Widen(own, wave);
+    const auto [lo, hi] = shared ? *shared : Settled(own);
     const Trace trace = TraceWave(wave, lo, hi);
     const bool nonFinite = trace.posInf + trace.negInf + trace.nan > 0;
 
@@ -448,7 +478,7 @@ double TableWidth(const Table& table, double& nameWidth) {
 }
 
 // Small tables side by side from `top`, wrapping at the card's edge. Returns the bottom.
-double Tables(std::string& out, const std::vector<Table>& tables, double top) {
+double Tables(std::string& out, const std::vector<Table>& tables, double top, Cuts& cuts) {
     double x = kInnerLeft;
     double y = top;
     double lineBottom = top;
@@ -469,6 +499,7 @@ double Tables(std::string& out, const std::vector<Table>& tables, double top) {
             Text(out, x + nameWidth, rowY + 12.5, "s", value);
             rowY += kRowHeight;
             Line(out, x, rowY, x + width, rowY, "rule");
+            cuts.push_back(rowY);
         }
         lineBottom = std::max(lineBottom, rowY);
         x += width + 36;
@@ -482,7 +513,8 @@ constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {
 
 // One strength slot's row from `top`: its label, then its charts in lines. Returns the bottom.
 double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
-               const std::string& id, double top) {
+               const std::string& id, double top, const std::optional<ValueRange>& shared,
+               Cuts& cuts) {
     const std::vector<std::vector<float>>& waves = awave.mWaveParas[slot];
     const std::vector<float>& lengths = awave.mWaveLengths[slot];
     const bool mismatch = static_cast<long long>(waves.size()) != awave.mWaveNum;
@@ -512,7 +544,8 @@ double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
         const double y =
                 chartsTop + static_cast<double>(i / kChartsPerLine) * (kChartHeight + kChartGapY);
         const float length = i < lengths.size() ? lengths[i] : std::nanf("");
-        Chart(out, waves[i], length, i + 1, x, y);
+        Chart(out, waves[i], length, i + 1, x, y, shared);
+        if (i % kChartsPerLine == 0 && i > 0) cuts.push_back(y - kChartGapY / 2);
     }
     out += "</g>\n";
     return bottom;
@@ -533,7 +566,8 @@ std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
 }
 
 // One record's card from `top`. Returns its bottom.
-double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count, double top) {
+double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count,
+            AmplitudeScale scale, double top, Cuts& cuts) {
     const std::string id = "v" + std::to_string(index);
     std::string body;
     Text(body, kInnerLeft, top + 30, "type", desc.mType.empty() ? "(empty TYPE)" : desc.mType);
@@ -558,9 +592,22 @@ double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t 
     y = Facts(body, flags, y);
     const double bandBottom = y + 4;
 
-    y = Tables(body, RecordTables(desc), bandBottom + 14) + 16;
+    cuts.push_back(bandBottom + 7);
+    y = Tables(body, RecordTables(desc), bandBottom + 14, cuts) + 16;
+
+    // The scale the charts share, said where the charts begin.
+    std::optional<ValueRange> shared;
+    if (scale == AmplitudeScale::kShared) shared = SharedRange(desc.mAWaveDesc);
+    cuts.push_back(y);
+    Text(body, kInnerLeft, y + 14, "s m",
+         shared ? "amplitude: one scale for every wave of this vibrator, " + AxisText(shared->lo) +
+                          " to " + AxisText(shared->hi)
+                : std::string("amplitude: each wave on a scale of its own"));
+    y += 22;
     for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
-        y = SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y);
+        cuts.push_back(y);
+        y = SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y, shared,
+                    cuts);
     }
     const double bottom = y + 4;
 
@@ -599,15 +646,24 @@ double Legend(std::string& out, double top) {
     return top + 22;
 }
 
-}  // namespace
+// The whole picture's content, in picture coordinates, with its height and where it may be cut.
+struct Body {
+    std::string svg;
+    double height = 0;
+    Cuts cuts;
+};
 
-std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
-                    const std::string& warning) {
-    std::string body;
+Body Draw(const std::string& file, const std::vector<KelVibratorDesc>& records,
+          const std::string& warning, const PlotOptions& options) {
+    Body drawn;
+    std::string& body = drawn.svg;
+    const size_t fileCount = options.fileCount != 0 ? options.fileCount : records.size();
     double y = kMargin;
     Text(body, kMargin, y + 16, "h", file);
     Text(body, kPageWidth - kMargin, y + 16, "m end",
-         Count(records.size(), "vibrator", "vibrators"));
+         records.size() == fileCount ? Count(records.size(), "vibrator", "vibrators")
+                                     : std::to_string(records.size()) + " of " +
+                                               Count(fileCount, "vibrator", "vibrators"));
     y += 26;
     if (!warning.empty()) {
         Rect(body, kMargin, y, kCardWidth, 28, "banner", 4);
@@ -620,18 +676,134 @@ std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>&
         y += 24;
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        y = Card(body, records[i], i + 1, records.size(), y) + 16;
+        const size_t number = i < options.numbers.size() ? options.numbers[i] : i + 1;
+        drawn.cuts.push_back(y - 8);
+        y = Card(body, records[i], number, fileCount, options.scale, y, drawn.cuts) + 16;
     }
-    const std::string height = Num(std::ceil(y + kMargin - 16));
+    drawn.height = std::ceil(y + kMargin - 16);
+    std::sort(drawn.cuts.begin(), drawn.cuts.end());
+    return drawn;
+}
 
+// One page showing the picture's band from `top`, `height` high. A page after the first gets a
+// line of its own above the band, naming the file and the page.
+std::string Page(const std::string& file, const Body& body, double top, double height, size_t page,
+                 size_t pages) {
+    const double header = page > 1 ? kContinuedHeight : 0;
+    const std::string viewTop = Num(top - header);
+    const std::string viewHeight = Num(height + header);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" +
-           height + "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + height + "\">\n";
-    out += "<title>" + Escaped(file) + ": vibrator descriptions</title>\n";
+           viewHeight + "\" viewBox=\"0 " + viewTop + " " + Num(kPageWidth) + " " + viewHeight +
+           "\">\n";
+    out += "<title>" + Escaped(file) + ": vibrator descriptions";
+    if (pages > 1) out += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
+    out += "</title>\n";
     out += std::string("<style>") + kStyle + "</style>\n";
-    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    out += body;
+    out += "<rect x=\"0\" y=\"" + viewTop + "\" width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out += body.svg;
+    if (page > 1) {
+        out += "<rect x=\"0\" y=\"" + viewTop + "\" width=\"100%\" height=\"" +
+               Num(kContinuedHeight) + "\" fill=\"#fff\"/>\n";
+        Text(out, kMargin, top - 10, "b", file);
+        Text(out, kPageWidth - kMargin, top - 10, "m end",
+             "page " + std::to_string(page) + " of " + std::to_string(pages) + ", continued");
+    }
     out += "</svg>\n";
+    return out;
+}
+
+}  // namespace
+
+std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
+                    const std::string& warning, const PlotOptions& options) {
+    const Body body = Draw(file, records, warning, options);
+    return Page(file, body, 0, body.height, 1, 1);
+}
+
+std::vector<std::string> PlotSvgPages(const std::string& file,
+                                      const std::vector<KelVibratorDesc>& records,
+                                      const std::string& warning, const PlotOptions& options,
+                                      double maxHeight) {
+    const Body body = Draw(file, records, warning, options);
+    // Each page ends at the last cut that it can hold; a band without any cut is cut where it
+    // must be.
+    std::vector<std::pair<double, double>> bands;
+    double top = 0;
+    while (body.height - top > (bands.empty() ? maxHeight : maxHeight - kContinuedHeight)) {
+        const double room = bands.empty() ? maxHeight : maxHeight - kContinuedHeight;
+        auto cut = std::upper_bound(body.cuts.begin(), body.cuts.end(), top + room);
+        double bottom = top + room;
+        if (cut != body.cuts.begin() && *(cut - 1) > top + 1) bottom = *(cut - 1);
+        bands.emplace_back(top, bottom - top);
+        top = bottom;
+    }
+    bands.emplace_back(top, body.height - top);
+    std::vector<std::string> pages;
+    for (const auto& [bandTop, height] : bands) {
+        pages.push_back(Page(file, body, bandTop, height, pages.size() + 1, bands.size()));
+    }
+    return pages;
+}
+
+std::string PictureName(size_t number, size_t fileCount, const std::string& type, size_t page) {
+    std::string name = std::to_string(number);
+    const size_t digits = std::max<size_t>(3, std::to_string(fileCount).size());
+    if (name.size() < digits) name.insert(0, digits - name.size(), '0');
+    if (page > 1) name += "." + std::to_string(page);
+    std::string safe;
+    for (const char c : type.substr(0, 40)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        safe += plain ? c : '_';
+    }
+    if (!safe.empty()) name += "-" + safe;
+    return name + ".svg";
+}
+
+std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
+                          size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+    std::string out =
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+            Escaped(file) + ": vibrator descriptions</title>\n";
+    out += "<style>body{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;color:#1f2328;"
+           "margin:24px}table{border-collapse:collapse}th,td{text-align:left;padding:4px 12px;"
+           "border-bottom:1px solid #d1d9e0}th{background:#f6f8fa}td.n{text-align:right}"
+           ".m{color:#59636e}.warn{background:#fff8c5;border:1px solid #d4a72c;padding:6px 12px}"
+           "</style>\n</head>\n<body>\n";
+    out += "<h1>" + Escaped(file) + "</h1>\n<p class=\"m\">";
+    out += entries.size() == fileCount ? Count(fileCount, "vibrator", "vibrators")
+                                       : std::to_string(entries.size()) + " of " +
+                                                 Count(fileCount, "vibrator", "vibrators");
+    out += ", a picture each. Amplitude: ";
+    out += scale == AmplitudeScale::kShared ? "one scale for every wave of a vibrator."
+                                            : "each wave on a scale of its own.";
+    out += "</p>\n";
+    if (!warning.empty()) out += "<p class=\"warn\">" + Escaped(warning) + "</p>\n";
+    out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>PLATFORM</th><th>SAMPLE_RATE</th>"
+           "<th>waves per slot</th><th>pages</th></tr></thead>\n<tbody>\n";
+    for (const IndexEntry& entry : entries) {
+        const KelVibratorDesc& desc = *entry.record;
+        const std::string type = desc.mType.empty() ? "(empty TYPE)" : desc.mType;
+        std::string waves;
+        for (const std::vector<std::vector<float>>& slot : desc.mAWaveDesc.mWaveParas) {
+            waves += (waves.empty() ? "" : " \xC2\xB7 ") + std::to_string(slot.size());
+        }
+        std::string pages;
+        for (size_t i = 0; i < entry.pages.size(); ++i) {
+            pages += (i == 0 ? "" : " ") + std::string("<a href=\"") + Escaped(entry.pages[i]) +
+                     "\">" + std::to_string(i + 1) + "</a>";
+        }
+        const std::string first = entry.pages.empty() ? "" : Escaped(entry.pages[0]);
+        out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
+               std::to_string(entry.number) + "</td><td><a href=\"" + first + "\">" +
+               Escaped(type) + "</a></td><td>" + Escaped(desc.mPlatform) + "</td><td class=\"n\">" +
+               std::to_string(desc.mSampleRate) + "</td><td>" + waves + "</td><td>" + pages +
+               "</td></tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+    if (entries.empty()) out += "<p class=\"m\">No vibrator elements were read.</p>\n";
+    out += "</body>\n</html>\n";
     return out;
 }
 

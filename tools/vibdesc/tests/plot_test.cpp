@@ -1,6 +1,7 @@
 // vibdesc plot: its picture read back as XML, checked for what it must show, and rendered by a
 // real SVG renderer.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <png.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -416,6 +418,13 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
              "cannot write",
              "",
              ""},
+            {"each wave on its own scale",
+             {"plot", kSlots, "--scale", "per-wave", "-o", dir / "e.svg"},
+             0,
+             "",
+             dir / "e.svg",
+             "each wave on a scale of its own"},
+            {"no such scale", {"plot", kSlots, "--scale", "log"}, 2, "--scale", "", ""},
             {"no file", {"plot"}, 2, "FILE is required", "", ""},
             {"two files", {"plot", kSlots, kExample}, 2, "", "", ""},
             {"unknown option", {"plot", "--colour", kSlots}, 2, "--colour", "", ""},
@@ -486,6 +495,235 @@ TEST(Plot, ExampleRendersToAPicture) {
     const size_t all = static_cast<size_t>(width) * height;
     EXPECT_GT(inked, all / 10) << inked << " of " << all << " pixels not white";
     EXPECT_GT(wave, 1000u) << wave << " pixels of wave";
+}
+
+// Within one vibrator a weak slot draws small by default; --scale per-wave fills each chart.
+TEST(PlotSvg, WavesShareTheirVibratorsScaleUnlessAskedNotTo) {
+    KelVibratorDesc desc = OneWave({0, 1, 0, -1});
+    desc.mAWaveDesc.mWaveParas[3].push_back({0, 0.1f, 0, -0.1f});
+    desc.mAWaveDesc.mWaveLengths[3].push_back(4);
+    const struct {
+        vibdesc::AmplitudeScale scale;
+        const char* says;
+        const char* weakTop;  // the weak wave's upper axis label
+        double weakReach;     // how much of the half-height above zero its peak reaches
+    } cases[] = {
+            {vibdesc::AmplitudeScale::kShared, "one scale for every wave of this vibrator, -1 to 1",
+             "\n1\n", 0.1},
+            {vibdesc::AmplitudeScale::kPerWave, "each wave on a scale of its own", "\n0.1\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        vibdesc::PlotOptions options;
+        options.scale = c.scale;
+        const Doc doc = ParseSvg(vibdesc::PlotSvg("f.xml", {desc}, "", options));
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(Contains(Texts(ById(doc, "v1")), c.says)) << Texts(ById(doc, "v1"));
+        const std::vector<const xmlNode*> strong = Find(ById(doc, "v1-slot0"), "g", "chart");
+        const std::vector<const xmlNode*> weak = Find(ById(doc, "v1-slot3"), "g", "chart");
+        ASSERT_EQ(strong.size(), 1u);
+        ASSERT_EQ(weak.size(), 1u);
+        EXPECT_TRUE(Contains(Texts(weak[0]), c.weakTop)) << Texts(weak[0]);
+        const auto reach = [](const xmlNode* chart) {
+            const Frame frame = FrameOf(chart);
+            const double zero = (frame.top + frame.bottom) / 2;  // both ranges are symmetric
+            double top = zero;
+            for (const Point& p : TracePoints(chart)) top = std::min(top, p.y);
+            return (zero - top) / (zero - frame.top);
+        };
+        EXPECT_NEAR(reach(strong[0]), 1, 0.02);
+        EXPECT_NEAR(reach(weak[0]), c.weakReach, 0.02);
+    }
+}
+
+TEST(PlotSvg, PictureNamesAreSafeAndApart) {
+    const struct {
+        size_t number, count;
+        std::string type;
+        size_t page;
+        std::string name;
+    } cases[] = {
+            {7, 250, "LRA_MAIN", 1, "007-LRA_MAIN.svg"},
+            {7, 250, "LRA_MAIN", 2, "007.2-LRA_MAIN.svg"},
+            {12, 1200, "a b/../c\xC3\xA9", 1, "0012-a_b_.._c__.svg"},
+            {1, 1, "", 1, "001.svg"},
+            {3, 5, std::string(50, 'x'), 1, "003-" + std::string(40, 'x') + ".svg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vibdesc::PictureName(c.number, c.count, c.type, c.page), c.name);
+    }
+}
+
+// A tall picture in pages: each page no taller than asked, the pages together showing the whole
+// picture in order, and no chart or table row cut by a page's edge.
+TEST(PlotSvg, PagesCutBetweenChartsAndRows) {
+    KelVibratorDesc desc = OneWave({0, 1});
+    for (int i = 0; i < 40; ++i) {
+        desc.mAWaveDesc.mWaveParas[1].push_back({0, static_cast<float>(i)});
+        desc.mLraParas["P" + std::to_string(100 + i)] = static_cast<float>(i);
+    }
+    constexpr double kMax = 900;
+    const std::vector<std::string> pages = vibdesc::PlotSvgPages("f.xml", {desc}, "", {}, kMax);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(vibdesc::PlotSvgPages("f.xml", {desc}, "", {}).size(), 1u);
+
+    double bandTop = 0;
+    std::vector<std::pair<double, double>> bands;  // the picture's band each page shows
+    size_t charts = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        const Doc doc = ParseSvg(pages[i]);
+        ASSERT_TRUE(doc);
+        const xmlNode* svg = xmlDocGetRootElement(doc.get());
+        const double height = NumAttr(svg, "height");
+        EXPECT_LE(height, kMax);
+        std::istringstream viewBox(Attr(svg, "viewBox"));
+        double x = 0, y = 0, width = 0, viewHeight = 0;
+        viewBox >> x >> y >> width >> viewHeight;
+        EXPECT_EQ(viewHeight, height);
+        // A page after the first names the file and itself in a line above its band.
+        const double header = i == 0 ? 0 : bandTop - y;
+        EXPECT_EQ(i == 0, header == 0);
+        EXPECT_EQ(Contains(Texts(svg), "page " + std::to_string(i + 1) + " of " +
+                                               std::to_string(pages.size()) + ", continued"),
+                  i > 0);
+        bands.emplace_back(y + header, y + viewHeight);
+        bandTop = y + viewHeight;
+        charts = Find(svg, "g", "chart").size();
+    }
+    EXPECT_EQ(charts, 41u);
+
+    // Each chart and each table row of the picture lies wholly inside one page's band.
+    const Doc whole = ParseSvg(vibdesc::PlotSvg("f.xml", {desc}, ""));
+    ASSERT_TRUE(whole);
+    const auto inOneBand = [&](double top, double bottom) {
+        for (const auto& [from, to] : bands) {
+            if (top >= from && bottom <= to) return true;
+        }
+        return false;
+    };
+    for (const xmlNode* chart : Find(xmlDocGetRootElement(whole.get()), "g", "chart")) {
+        const std::string transform = Attr(chart, "transform");
+        const double top = std::strtod(transform.substr(transform.find(' ') + 1).c_str(), nullptr);
+        EXPECT_TRUE(inOneBand(top, top + 95)) << "chart at " << top;
+    }
+    for (const xmlNode* text : Find(xmlDocGetRootElement(whole.get()), "text")) {
+        if (Content(text).rfind("P1", 0) != 0) continue;  // the LRA table's names
+        const double baseline = NumAttr(text, "y");
+        EXPECT_TRUE(inOneBand(baseline - 12, baseline + 3)) << Content(text) << " at " << baseline;
+    }
+}
+
+// The pixel size that a PNG file's header gives, or 0 x 0.
+std::pair<unsigned, unsigned> PngSize(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {0, 0};
+    const std::pair<unsigned, unsigned> size{image.width, image.height};
+    png_image_free(&image);
+    return size;
+}
+
+// A device's file: 250 vibrators, the last with so many waves that it alone needs two pages.
+std::string DeviceFile() {
+    std::string xml = "<vibrators>\n";
+    for (int v = 1; v <= 250; ++v) {
+        const int waves = v == 250 ? 300 : 2;
+        xml += "<vibrator TYPE=\"VIB_" + std::to_string(v) +
+               "\" PLATFORM=\"p\"><LRA><F0>170</F0></LRA><AWAVE WAVE_NUM=\"2\">";
+        for (const char* slot : {"Fs48", "Fs24", "Fs12", "Fs8"}) {
+            xml += std::string("<") + slot + ">";
+            for (int w = 0; w < waves; ++w) {
+                xml += "<w LENGTH=\"4\">";
+                for (int i = 0; i < 64; ++i) {
+                    xml += (i == 0 ? "" : ",") + std::to_string((i * (w + 3) + v) % 17 - 8);
+                }
+                xml += "</w>";
+            }
+            xml += std::string("</") + slot + ">";
+        }
+        xml += "</AWAVE></vibrator>\n";
+    }
+    return xml + "</vibrators>\n";
+}
+
+TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
+    const TempFile device(DeviceFile());
+    const TempDir dir;
+
+    // As one picture it is refused, pointing at the folder form, and nothing is written.
+    const ToolRun single = RunVibdesc({"plot", device.path(), "-o", dir / "all.svg"});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_TRUE(Contains(single.err, "'-o DIR/'")) << single.err;
+    EXPECT_FALSE(Exists(dir / "all.svg"));
+    const ToolRun toStdout = RunVibdesc({"plot", device.path(), "-o", "-"});
+    EXPECT_EQ(toStdout.status, 1);
+    EXPECT_EQ(toStdout.out, "");
+
+    const ToolRun run = RunVibdesc({"plot", device.path(), "-o", dir / "pictures/"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "pictures")) {
+        written.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(written.size(), 252u);  // 249 pictures, one of two pages, and the index
+
+    // The index: a line per vibrator, its TYPE linking its first page, every picture linked.
+    const std::string html = ReadFile(dir / "pictures/index.html");
+    const std::unique_ptr<xmlDoc, DocFree> index(
+            htmlReadMemory(html.data(), static_cast<int>(html.size()), "index.html", "UTF-8",
+                           HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    ASSERT_TRUE(index);
+    const std::vector<const xmlNode*> rows = Find(xmlDocGetRootElement(index.get()), "tr");
+    ASSERT_EQ(rows.size(), 251u);  // and the head
+    std::set<std::string> linked = {"index.html"};
+    for (size_t v = 1; v <= 250; ++v) {
+        SCOPED_TRACE("vibrator " + std::to_string(v));
+        const xmlNode* row = rows[v];
+        EXPECT_EQ(Attr(row, "id"), "v" + std::to_string(v));
+        const std::vector<const xmlNode*> links = Find(row, "a");
+        ASSERT_GE(links.size(), 2u);
+        EXPECT_EQ(Content(links[0]), "VIB_" + std::to_string(v));
+        char name[32];
+        std::snprintf(name, sizeof name, "%03zu-VIB_%zu.svg", v, v);
+        EXPECT_EQ(Attr(links[0], "href"), name);
+        EXPECT_EQ(links.size(), v == 250 ? 3u : 2u);
+        for (const xmlNode* link : links) linked.insert(Attr(link, "href"));
+    }
+    EXPECT_EQ(linked, written);
+
+    // Every picture is within bounds, and rsvg-convert draws each at its size.
+    std::string list;
+    for (const std::string& name : written) {
+        if (name == "index.html") continue;
+        const std::string svg = ReadFile(dir / "pictures/" + name);
+        const Doc doc = ParseSvg(svg);
+        ASSERT_TRUE(doc) << name;
+        EXPECT_LE(NumAttr(xmlDocGetRootElement(doc.get()), "height"), vibdesc::kMaxPictureHeight)
+                << name;
+        list += name + "\n";
+    }
+    const TempFile names(list);
+    const std::string render = "cd '" + dir / "pictures" + "' && xargs -P 4 -I{} rsvg-convert " +
+                               "-o {}.png {} <'" + names.path() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0) << "rsvg-convert refused a picture";
+    for (const std::string& name : written) {
+        if (name == "index.html") continue;
+        const auto [width, height] = PngSize(dir / "pictures/" + name + ".png");
+        EXPECT_EQ(width, 1000u) << name;
+        EXPECT_GT(height, 300u) << name;
+        EXPECT_LE(height, 32767u) << name;
+    }
+    const std::string last = ReadFile(dir / "pictures/250.2-VIB_250.svg");
+    EXPECT_TRUE(Contains(last, "page 2 of 2, continued"));
+    EXPECT_TRUE(Contains(last, "vibrator 250 of 250"));
+
+    // One vibrator picked keeps its number in the file.
+    const ToolRun picked =
+            RunVibdesc({"plot", device.path(), "--type", "VIB_7", "-o", dir / "picked/"});
+    ASSERT_EQ(picked.status, 0) << picked.err;
+    EXPECT_TRUE(Contains(ReadFile(dir / "picked/007-VIB_7.svg"), "vibrator 7 of 250"));
+    EXPECT_TRUE(Contains(ReadFile(dir / "picked/index.html"), "1 of 250 vibrators"));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#!/bin/sh
+# check_manual.sh VIBDESC MANPAGE SOURCE_DIR
+# Fails unless the manual page, as man renders it, names every command that `vibdesc --help`
+# lists, every option of each command's --help, every check of lint (its --list-checks where that
+# exists, else its --help), the exit statuses and NO_COLOR; and unless every check that lint
+# reports on examples/mistakes.xml is among the checks its help lists.
+set -eu
+vibdesc=$1 page=$2 source=$3
+[ -s "$page" ] || { echo "no manual page at $page (is help2man installed?)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Wide lines, so that no name is hyphenated across two.
+LC_ALL=C.UTF-8 MANWIDTH=250 man -l "$page" >"$work/page.txt" 2>"$work/man.err" ||
+    { cat "$work/man.err"; exit 1; }
+status=0
+expect() {
+    grep -Fq -- "$1" "$work/page.txt" || { echo "the manual page does not name $2 '$1'"; status=1; }
+}
+
+commands=$("$vibdesc" --help | awk '/^Commands:/ { on = 1; next } on && NF == 0 { exit } on { print $1 }')
+[ -n "$commands" ] || { echo "vibdesc --help lists no commands"; exit 1; }
+for command in $commands; do
+    expect "vibdesc $command" "the command"
+    for option in $("$vibdesc" "$command" --help | grep -Eo -- '--[a-z][a-z-]*' | sort -u); do
+        expect "$option" "the $command option"
+    done
+done
+
+if "$vibdesc" lint --list-checks >"$work/checks" 2>/dev/null; then
+    awk '{ print $1 }' "$work/checks" >"$work/names"
+else
+    "$vibdesc" lint --help |
+        awk '/^Checks:/ { on = 1; next } on && NF == 0 { exit } on { print $1 }' >"$work/names"
+fi
+[ -s "$work/names" ] || { echo "lint names no checks"; exit 1; }
+while read -r check; do expect "$check" "the check"; done <"$work/names"
+"$vibdesc" lint --format json "$source/examples/mistakes.xml" >"$work/reported" || true
+grep -o '"check": "[^"]*"' "$work/reported" | cut -d'"' -f4 | sort -u >"$work/reported-names"
+[ -s "$work/reported-names" ] || { echo "lint reports nothing on examples/mistakes.xml"; exit 1; }
+while read -r check; do
+    grep -qx -- "$check" "$work/names" || { echo "lint reports '$check', which its help omits"; status=1; }
+done <"$work/reported-names"
+
+grep -qi "exit status" "$work/page.txt" || { echo "the manual page names no exit status"; status=1; }
+expect "NO_COLOR" "the environment variable"
+[ "$status" -ne 0 ] || echo "the manual page names $(echo "$commands" | wc -w) commands and $(wc -l <"$work/names") checks"
+exit "$status"
