@@ -121,8 +121,8 @@ std::string DifferenceText(float a, float b) {
     return FloatText(std::strtof(ExactDifference(a, b).c_str(), nullptr));
 }
 
-NumbersDiff CompareNumbers(const std::vector<float>& oldValues,
-                           const std::vector<float>& newValues, double tolerance) {
+NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
+                           double tolerance) {
     NumbersDiff diff;
     diff.oldSize = oldValues.size();
     diff.newSize = newValues.size();
@@ -176,8 +176,8 @@ std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldReco
     for (size_t i = 0; i < newRecords.size(); ++i) {
         if (matched[i]) continue;
         const std::string& type = newRecords[i].mType;
-        pairs.push_back({nullptr, &newRecords[i], type, newOccurrence[i],
-                         labelOf(type, newOccurrence[i])});
+        pairs.push_back(
+                {nullptr, &newRecords[i], type, newOccurrence[i], labelOf(type, newOccurrence[i])});
     }
     return pairs;
 }
@@ -355,8 +355,7 @@ void DiffPair(const PairDiff& d, const KelVibratorDesc& a, const KelVibratorDesc
             if (SameNumber(oldEntry->second, newEntry->second, d.tolerance)) continue;
             d.Add({"lraParas", key}, ChangeKind::kChanged, JsonNumber(oldEntry->second),
                   JsonNumber(newEntry->second), std::nullopt,
-                  what + " " + FloatText(oldEntry->second) + kArrow +
-                          FloatText(newEntry->second));
+                  what + " " + FloatText(oldEntry->second) + kArrow + FloatText(newEntry->second));
         } else if (hasNew) {
             d.Add({"lraParas", key}, ChangeKind::kAdded, "", JsonNumber(newEntry->second),
                   std::nullopt, what + " added: " + FloatText(newEntry->second));

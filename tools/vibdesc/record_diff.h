@@ -35,8 +35,8 @@ struct NumbersDiff {
     bool Equal() const { return oldSize == newSize && differ == 0; }
 };
 
-NumbersDiff CompareNumbers(const std::vector<float>& oldValues,
-                           const std::vector<float>& newValues, double tolerance);
+NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
+                           double tolerance);
 
 // A vibrator of either file and its partner in the other: matched by TYPE, and the k-th of a
 // TYPE in one file with the k-th of that TYPE in the other. One side is null for a vibrator
