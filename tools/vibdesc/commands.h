@@ -11,6 +11,10 @@ int RunLint(int argc, char** argv);
 int RunPlot(int argc, char** argv);
 int RunDiff(int argc, char** argv);
 
+// `vibdesc plot --compare OLD NEW`, which RunPlot hands on when IsPlotCompare.
+bool IsPlotCompare(int argc, char** argv);
+int RunPlotCompare(int argc, char** argv);
+
 }  // namespace vibdesc
 
 #endif  // VIBDESC_COMMANDS_H

@@ -1,8 +1,6 @@
 // vibdesc diff: what the library reads differently from two description files, record by record,
 // so that a review sees the retuned values and not the reformatted lines.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,16 +16,6 @@ namespace {
 
 // The exit status when a file cannot be read: 1 already means "they differ".
 constexpr int kUnreadableStatus = 2;
-
-// Why a --tolerance value is refused, or nothing when it is a finite number of at least 0.
-std::string ToleranceTrouble(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
-        return "'" + text + "' is not a finite number of at least 0";
-    }
-    return "";
-}
 
 }  // namespace
 

@@ -55,6 +55,8 @@ bool WriteOutput(const std::string& output, const std::string& svg) {
 }  // namespace
 
 int RunPlot(int argc, char** argv) {
+    // Two readings on the same charts take a command line of their own (plot_compare.cpp).
+    if (IsPlotCompare(argc, argv)) return RunPlotCompare(argc, argv);
     CLI::App app(
             "Draws the records that the library reads from a description file, every wave "
             "of its waveform tables included, as one SVG picture.",
@@ -69,6 +71,8 @@ int RunPlot(int argc, char** argv) {
     CLI::Option* typeOption =
             app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
                     ->type_name("NAME");
+    app.footer("\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
+               "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (output.empty()) output = DefaultOutput(file);
 

@@ -121,6 +121,15 @@ std::string DifferenceText(float a, float b) {
     return FloatText(std::strtof(ExactDifference(a, b).c_str(), nullptr));
 }
 
+std::string ToleranceTrouble(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
+        return "'" + text + "' is not a finite number of at least 0";
+    }
+    return "";
+}
+
 NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
                            double tolerance) {
     NumbersDiff diff;

@@ -23,6 +23,9 @@ bool SameNumber(float a, float b, double tolerance);
 // one is infinite, "nan" when one is NaN (and they are not the same).
 std::string DifferenceText(float a, float b);
 
+// Why a --tolerance text is refused, or "" for a finite number of at least 0.
+std::string ToleranceTrouble(const std::string& text);
+
 // How two number lists differ, index by index over the length they share.
 struct NumbersDiff {
     size_t oldSize = 0;
