@@ -71,8 +71,9 @@ int RunPlot(int argc, char** argv) {
     CLI::Option* typeOption =
             app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
                     ->type_name("NAME");
-    app.footer("\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
-               "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
+    app.footer(
+            "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
+            "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (output.empty()) output = DefaultOutput(file);
 
