@@ -725,15 +725,14 @@ size_t WaveCount(const KelVibratorAWaveDesc* awave, size_t slot) {
     return std::max(paras, lengths);
 }
 
-// How a pair of waves compares: "same", "changed", "added" or "removed".
-const char* WaveStatus(const WaveSide& a, const WaveSide& b, double tolerance) {
+// How a pair of waves compares, given their samples' diff: "same", "changed", "added" or
+// "removed".
+const char* WaveStatus(const WaveSide& a, const WaveSide& b, const NumbersDiff& diff,
+                       double tolerance) {
     const bool hasOld = a.samples != nullptr || a.length != nullptr;
     const bool hasNew = b.samples != nullptr || b.length != nullptr;
     if (!hasOld) return "added";
     if (!hasNew) return "removed";
-    static const std::vector<float> kNone;
-    const NumbersDiff diff = CompareNumbers(a.samples != nullptr ? *a.samples : kNone,
-                                            b.samples != nullptr ? *b.samples : kNone, tolerance);
     const bool lengthChanged = a.length != nullptr && b.length != nullptr &&
                                !SameNumber(*a.length, *b.length, tolerance);
     return diff.Equal() && !lengthChanged ? "same" : "changed";
@@ -745,11 +744,11 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
     static const std::vector<float> kNone;
     const std::vector<float>& oldWave = a.samples != nullptr ? *a.samples : kNone;
     const std::vector<float>& newWave = b.samples != nullptr ? *b.samples : kNone;
-    const std::string status = WaveStatus(a, b, tolerance);
+    const NumbersDiff diff = CompareNumbers(oldWave, newWave, tolerance);
+    const std::string status = WaveStatus(a, b, diff, tolerance);
     const bool changed = status == "changed";
     const bool added = status == "added";
     const bool removed = status == "removed";
-    const NumbersDiff diff = CompareNumbers(oldWave, newWave, tolerance);
     out += "<g class=\"chart " + status + "\" transform=\"translate(" + Num(x) + " " + Num(y) +
            ")\">\n";
 
