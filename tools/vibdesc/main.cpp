@@ -13,15 +13,17 @@ constexpr char kUsage[] =
         "  dump   print the records the library reads from each file (JSON or text)\n"
         "  lint   report what the library would read differently from what was meant\n"
         "  plot   draw the waveform tables of a file as SVG\n"
+        "  diff   show what the library reads differently from two files\n"
         "  version  print vibdesc's version (also --version)\n"
         "\n"
         "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
         "for lint, its checks.\n"
         "\n"
         "Exit status:\n"
-        "  0  success\n"
-        "  1  a file could not be read or was not read to its end, or lint found an error\n"
-        "  2  wrong usage (lint: also a file that cannot be read)\n"
+        "  0  success (diff: the two files read the same)\n"
+        "  1  a file could not be read or was not read to its end, lint found an error, or\n"
+        "     diff found a difference\n"
+        "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
         "\n"
         "Environment:\n"
         "  NO_COLOR  when set, lint prints no colour, even on a terminal\n";
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "dump") == 0) return vibdesc::RunDump(argc - 1, argv + 1);
         if (std::strcmp(command, "lint") == 0) return vibdesc::RunLint(argc - 1, argv + 1);
         if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
+        if (std::strcmp(command, "diff") == 0) return vibdesc::RunDiff(argc - 1, argv + 1);
         if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
             if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
                 std::fputs(

@@ -94,6 +94,8 @@ bool WriteFolder(const std::string& folder, const std::string& file,
 }  // namespace
 
 int RunPlot(int argc, char** argv) {
+    // Two readings on the same charts take a command line of their own (plot_compare.cpp).
+    if (IsPlotCompare(argc, argv)) return RunPlotCompare(argc, argv);
     CLI::App app(
             "Draws the records that the library reads from a description file, every wave "
             "of its waveform tables included, as one SVG picture, or as one picture per "
@@ -126,7 +128,9 @@ int RunPlot(int argc, char** argv) {
                "  1  the file could not be read, its picture could not be written or is too tall\n"
                "     for one SVG, or its reading stopped at a vibrator element without TYPE (the\n"
                "     vibrators before it are still drawn, with a banner)\n"
-               "  2  wrong usage");
+               "  2  wrong usage\n"
+               "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
+               "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (output.empty()) output = DefaultOutput(file);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump_format.h"
+#include "record_diff.h"
 
 namespace vibdesc {
 namespace {
@@ -804,6 +805,400 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
     out += "</tbody>\n</table>\n";
     if (entries.empty()) out += "<p class=\"m\">No vibrator elements were read.</p>\n";
     out += "</body>\n</html>\n";
+    return out;
+}
+
+// Two readings on the same charts (vibdesc plot --compare): the old reading's waves drawn under
+// the new one's in another colour, changed waves framed and labelled with what changed.
+namespace {
+
+constexpr char kCompareStyle[] =
+        ".trace.old{stroke:#bc4c00;stroke-width:1.5;opacity:.85}.dot.old{fill:#bc4c00}"
+        ".frame.fchg{stroke:#8250df;stroke-width:2}.frame.fadd{stroke:#1a7f37;stroke-width:2}"
+        ".frame.fdel{stroke:#cf222e;stroke-width:2;stroke-dasharray:4 3}"
+        ".delta{stroke:#8250df;stroke-dasharray:2 2}"
+        ".tchg{fill:#8250df}.tadd{fill:#1a7f37}.tdel{fill:#cf222e}";
+
+// A compared chart has a line more under its plot, for what changed.
+constexpr double kCompareChartHeight = kChartHeight + 11;
+
+// TraceWave spreads every wave over the whole plot; where the two waves of a chart differ in
+// length they share one index axis of `span` samples instead, so index i stands at one x in both.
+void ShareIndexAxis(Trace& trace, size_t n, size_t span) {
+    if (n == 0 || n == span || span <= 1) return;
+    const double scale = n == 1 ? 0
+                         : n <= static_cast<size_t>(kPlotColumns)
+                                 ? static_cast<double>(n - 1) / static_cast<double>(span - 1)
+                                 : static_cast<double>(n) / static_cast<double>(span);
+    const auto moved = [&](double x) { return kPlotLeft + (x - kPlotLeft) * scale; };
+    for (std::vector<Point>& run : trace.runs) {
+        for (Point& p : run) p.x = moved(p.x);
+    }
+    for (std::vector<double>* xs : {&trace.posInfX, &trace.negInfX, &trace.nanX}) {
+        for (double& x : *xs) x = moved(x);
+    }
+}
+
+// A trace's line, dots and non-finite marks, in the classes `trace`, `dot` and `mark` with
+// `extra` (" old" for the old reading) added.
+void DrawTrace(std::string& out, const Trace& trace, bool dotEach, const std::string& extra,
+               double zeroY) {
+    std::string path;
+    std::string dots;
+    for (const std::vector<Point>& run : trace.runs) {
+        if (run.size() >= 2) {
+            for (size_t i = 0; i < run.size(); ++i) {
+                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
+            }
+        }
+        if (dotEach || run.size() == 1) {
+            for (const Point& p : run) {
+                dots += "<circle class=\"dot" + extra + "\" cx=\"" + Num(p.x) + "\" cy=\"" +
+                        Num(p.y) + "\" r=\"2.2\"/>";
+            }
+        }
+    }
+    if (!path.empty()) out += "<path class=\"trace" + extra + "\" d=\"" + path + "\"/>\n";
+    if (!dots.empty()) out += dots + "\n";
+    const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
+                           double markY) {
+        if (xs.empty()) return;
+        out += "<path class=\"mark " + std::string(kind) + extra + "\" d=\"";
+        for (const double mx : xs) out += shape(mx, markY);
+        out += "\"/>\n";
+    };
+    marks(trace.posInfX, "posinf", UpMark, kPlotTop + 1);
+    marks(trace.negInfX, "neginf", DownMark, kPlotBottom - 1);
+    marks(trace.nanX, "nan", Diamond, zeroY);
+}
+
+// One wave of either reading: its samples and LENGTH, or null where the reading has no such wave.
+struct WaveSide {
+    const std::vector<float>* samples = nullptr;
+    const float* length = nullptr;
+};
+
+WaveSide SideOf(const KelVibratorAWaveDesc* awave, size_t slot, size_t i) {
+    WaveSide side;
+    if (awave == nullptr) return side;
+    if (slot < awave->mWaveParas.size() && i < awave->mWaveParas[slot].size()) {
+        side.samples = &awave->mWaveParas[slot][i];
+    }
+    if (slot < awave->mWaveLengths.size() && i < awave->mWaveLengths[slot].size()) {
+        side.length = &awave->mWaveLengths[slot][i];
+    }
+    return side;
+}
+
+size_t WaveCount(const KelVibratorAWaveDesc* awave, size_t slot) {
+    if (awave == nullptr) return 0;
+    const size_t paras = slot < awave->mWaveParas.size() ? awave->mWaveParas[slot].size() : 0;
+    const size_t lengths = slot < awave->mWaveLengths.size() ? awave->mWaveLengths[slot].size() : 0;
+    return std::max(paras, lengths);
+}
+
+// How a pair of waves compares, given their samples' diff: "same", "changed", "added" or
+// "removed".
+const char* WaveStatus(const WaveSide& a, const WaveSide& b, const NumbersDiff& diff,
+                       double tolerance) {
+    const bool hasOld = a.samples != nullptr || a.length != nullptr;
+    const bool hasNew = b.samples != nullptr || b.length != nullptr;
+    if (!hasOld) return "added";
+    if (!hasNew) return "removed";
+    const bool lengthChanged = a.length != nullptr && b.length != nullptr &&
+                               !SameNumber(*a.length, *b.length, tolerance);
+    return diff.Equal() && !lengthChanged ? "same" : "changed";
+}
+
+// The chart of one wave of both readings with its top-left corner at (x, y).
+void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t number,
+                  double tolerance, double x, double y) {
+    static const std::vector<float> kNone;
+    const std::vector<float>& oldWave = a.samples != nullptr ? *a.samples : kNone;
+    const std::vector<float>& newWave = b.samples != nullptr ? *b.samples : kNone;
+    const NumbersDiff diff = CompareNumbers(oldWave, newWave, tolerance);
+    const std::string status = WaveStatus(a, b, diff, tolerance);
+    const bool changed = status == "changed";
+    const bool added = status == "added";
+    const bool removed = status == "removed";
+    out += "<g class=\"chart " + status + "\" transform=\"translate(" + Num(x) + " " + Num(y) +
+           ")\">\n";
+
+    double lo = 0, hi = 0;
+    for (const std::vector<float>* wave : {&oldWave, &newWave}) {
+        for (const float v : *wave) {
+            if (!std::isfinite(v)) continue;
+            lo = std::min(lo, static_cast<double>(v));
+            hi = std::max(hi, static_cast<double>(v));
+        }
+    }
+    if (lo == hi) {
+        lo = -1;
+        hi = 1;
+    }
+    const size_t span = std::max(oldWave.size(), newWave.size());
+
+    // The title line: the number count and LENGTH, each as "old → new" where it changed, the
+    // old LENGTH left out where both would not fit.
+    const std::string arrow = " \xE2\x86\x92 ";
+    const std::string title = "wave " + std::to_string(number);
+    const std::string numbers =
+            !removed && !added && oldWave.size() != newWave.size()
+                    ? std::to_string(oldWave.size()) + arrow + std::to_string(newWave.size())
+                    : Count(removed ? oldWave.size() : newWave.size(), "number", "numbers");
+    const float* shownLength = removed ? a.length : b.length;
+    const std::string newLength = shownLength != nullptr ? NumberText(*shownLength) : "?";
+    std::string length = "LENGTH " + newLength;
+    if (changed && a.length != nullptr && b.length != nullptr && *a.length != *b.length) {
+        length = "LENGTH " + NumberText(*a.length) + arrow + newLength;
+        const double room = kPlotLeft + kPlotColumns - 8;
+        if (TextWidth(title + " \xC2\xB7 " + numbers, 10, true) + TextWidth(length, 10) > room) {
+            length = "LENGTH" + arrow + newLength;
+        }
+    }
+    out += "<text x=\"0\" y=\"11\" class=\"s\" xml:space=\"preserve\"><tspan class=\"b\">" + title +
+           "</tspan><tspan class=\"m\"> \xC2\xB7 " + numbers + "</tspan></text>\n";
+    Text(out, kPlotLeft + kPlotColumns, 11, "s m end", length);
+
+    const char* frame = changed   ? "frame fchg"
+                        : added   ? "frame fadd"
+                        : removed ? "frame fdel"
+                                  : "frame";
+    Rect(out, kPlotLeft, kPlotTop, kPlotColumns, kPlotHeight, frame);
+    const double zeroY = kPlotTop + hi / (hi - lo) * kPlotHeight;
+    if (lo < 0 && hi > 0) Line(out, kPlotLeft, zeroY, kPlotLeft + kPlotColumns, zeroY, "zero");
+
+    // The old reading under the new one, so that where they agree the new one covers it.
+    if (changed || removed) {
+        Trace trace = TraceWave(oldWave, lo, hi);
+        ShareIndexAxis(trace, oldWave.size(), span);
+        DrawTrace(out, trace, oldWave.size() <= kDotLimit, " old", zeroY);
+    }
+    if (!removed) {
+        Trace trace = TraceWave(newWave, lo, hi);
+        ShareIndexAxis(trace, newWave.size(), span);
+        DrawTrace(out, trace, newWave.size() <= kDotLimit, "", zeroY);
+    }
+    if (changed && diff.differ > 0) {
+        const double mx = span <= 1 ? kPlotLeft + kPlotColumns / 2.0
+                                    : kPlotLeft + static_cast<double>(diff.maxAt) * kPlotColumns /
+                                                          static_cast<double>(span - 1);
+        Line(out, mx, kPlotTop, mx, kPlotBottom, "delta");
+    }
+
+    Text(out, kPlotLeft - 4, kPlotTop + 8, "s m end", AxisText(hi));
+    Text(out, kPlotLeft - 4, kPlotBottom, "s m end", AxisText(lo));
+    const double labelY = kPlotBottom + 12;
+    if (span > 0) Text(out, kPlotLeft, labelY, "s m", "0");
+    if (span > 1) Text(out, kPlotLeft + kPlotColumns, labelY, "s m end", std::to_string(span - 1));
+    std::string note;
+    const char* noteClass = "l tchg mid";
+    if (added) {
+        note = "added";
+        noteClass = "l tadd mid";
+    } else if (removed) {
+        note = "removed";
+        noteClass = "l tdel mid";
+    } else if (diff.differ > 0) {
+        note = Count(diff.differ, "differs", "differ") + " \xC2\xB7 max |\xCE\x94| " +
+               DifferenceText(diff.oldAtMax, diff.newAtMax) + " at " + std::to_string(diff.maxAt);
+    } else if (changed) {
+        note = oldWave.size() != newWave.size() ? "length changed" : "LENGTH changed";
+    }
+    // Below the index labels, which a long note would otherwise cover.
+    if (!note.empty()) Text(out, kPlotLeft + kPlotColumns / 2.0, labelY + 11, noteClass, note);
+    out += "</g>\n";
+}
+
+// One strength slot of both readings from `top`. Returns the bottom.
+double CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a,
+                      const KelVibratorAWaveDesc* b, size_t slot, double tolerance,
+                      const std::string& id, double top) {
+    const size_t oldCount = WaveCount(a, slot);
+    const size_t newCount = WaveCount(b, slot);
+    const size_t count = std::max(oldCount, newCount);
+    const size_t lines = count == 0 ? 1 : (count + kChartsPerLine - 1) / kChartsPerLine;
+    const double bottom = top + static_cast<double>(lines) * (kCompareChartHeight + kChartGapY) + 4;
+
+    out += "<g id=\"" + id + "\" class=\"slot\">\n";
+    Line(out, kInnerLeft, top, kInnerRight, top, "rule");
+    Text(out, kInnerLeft, top + 22, "b", "slot " + std::to_string(slot));
+    Text(out, kInnerLeft, top + 37, "l", kSlotNames[slot]);
+    const bool countChanged = a != nullptr && b != nullptr && oldCount != newCount;
+    const size_t shownCount = b != nullptr ? newCount : oldCount;
+    Text(out, kInnerLeft, top + 55, countChanged ? "s tchg b" : "s",
+         (countChanged ? std::to_string(oldCount) + " \xE2\x86\x92 " : std::string()) +
+                 Count(shownCount, "wave", "waves"));
+
+    const double chartsTop = top + 10;
+    if (count == 0) {
+        Rect(out, kChartsLeft, chartsTop + kPlotTop, kChartWidth, kPlotHeight, "empty", 4);
+        Text(out, kChartsLeft + kChartWidth / 2, chartsTop + kPlotTop + kPlotHeight / 2 + 4,
+             "m i mid", "empty slot: no waves");
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const double x =
+                kChartsLeft + static_cast<double>(i % kChartsPerLine) * (kChartWidth + kChartGapX);
+        const double y = chartsTop + static_cast<double>(i / kChartsPerLine) *
+                                             (kCompareChartHeight + kChartGapY);
+        CompareChart(out, SideOf(a, slot, i), SideOf(b, slot, i), i + 1, tolerance, x, y);
+    }
+    out += "</g>\n";
+    return bottom;
+}
+
+// Lines of the changes that the charts do not show, at most this many.
+constexpr size_t kChangeLines = 12;
+
+bool OnTheCharts(const Change& change) {
+    return change.path.size() >= 2 && change.path[0] == "aWaveDesc" &&
+           (change.path[1] == "waveParas" || change.path[1] == "waveLengths");
+}
+
+// One pair's card from `top`: the header and tables of the new reading (the old one for a
+// removed vibrator), the changes outside the waves as lines, then both readings' slots.
+double CompareCard(std::string& out, const RecordPair& pair, const std::vector<Change>& changes,
+                   size_t index, size_t count, double tolerance, double top) {
+    const KelVibratorDesc& desc = pair.newRecord != nullptr ? *pair.newRecord : *pair.oldRecord;
+    const std::string id = "v" + std::to_string(index);
+    std::vector<std::string> lines;
+    size_t pairChanges = 0;
+    for (const Change& change : changes) {
+        if (change.vibrator != pair.label) continue;
+        ++pairChanges;
+        if (!OnTheCharts(change)) lines.push_back(change.text);
+    }
+    const char* status = pair.oldRecord == nullptr   ? "added"
+                         : pair.newRecord == nullptr ? "removed"
+                         : pairChanges > 0           ? "changed"
+                                                     : "same";
+    const std::string statusText = pair.oldRecord == nullptr   ? std::string("added")
+                                   : pair.newRecord == nullptr ? std::string("removed")
+                                   : pairChanges > 0 ? Count(pairChanges, "change", "changes")
+                                                     : std::string("unchanged");
+    const char* statusClass = pair.oldRecord == nullptr   ? "s b tadd end"
+                              : pair.newRecord == nullptr ? "s b tdel end"
+                              : pairChanges > 0           ? "s b tchg end"
+                                                          : "s m end";
+
+    std::string body;
+    Text(body, kInnerLeft, top + 30, "type", pair.label);
+    Text(body, kInnerRight, top + 18, "s m end",
+         "vibrator " + std::to_string(index) + " of " + std::to_string(count));
+    Text(body, kInnerRight, top + 34, statusClass, statusText);
+    double y = Facts(body,
+                     {Plain("PLATFORM", desc.mPlatform),
+                      Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
+                      Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
+                      Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
+                      Plain("DESC_VER", std::to_string(desc.mDescVer)),
+                      Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
+                     top + 42);
+    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
+                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
+                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
+                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
+    if (desc.mGoogleOnHapticEnable) {
+        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
+    }
+    y = Facts(body, flags, y);
+    const double bandBottom = y + 4;
+    y = bandBottom + 8;
+    for (size_t i = 0; i < lines.size() && i < kChangeLines; ++i) {
+        Text(body, kInnerLeft, y + 12, "s tchg", lines[i]);
+        y += 16;
+    }
+    if (lines.size() > kChangeLines) {
+        Text(body, kInnerLeft, y + 12, "s m i",
+             "\xE2\x80\xA6 and " + std::to_string(lines.size() - kChangeLines) +
+                     " more ('vibdesc diff' lists them all)");
+        y += 16;
+    }
+    Cuts unusedCuts;  // a compared picture is one page
+    y = Tables(body, RecordTables(desc), y + 6, unusedCuts) + 16;
+    const KelVibratorAWaveDesc* a =
+            pair.oldRecord != nullptr ? &pair.oldRecord->mAWaveDesc : nullptr;
+    const KelVibratorAWaveDesc* b =
+            pair.newRecord != nullptr ? &pair.newRecord->mAWaveDesc : nullptr;
+    for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
+        y = CompareSlotRow(body, a, b, slot, tolerance, id + "-slot" + std::to_string(slot), y);
+    }
+    const double bottom = y + 4;
+
+    out += "<g id=\"" + id + "\" class=\"vibrator " + status + "\">\n";
+    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
+    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
+    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
+    out += body;
+    out += "</g>\n";
+    return bottom;
+}
+
+// Which colour is which file, and what the frames mean.
+double CompareLegend(std::string& out, const std::string& oldFile, const std::string& newFile,
+                     double top) {
+    double y = top + 12;
+    const auto entry = [&](const std::string& cls, const std::string& text) {
+        out += "<path class=\"" + cls + "\" d=\"M" + Num(kMargin) + " " + Num(y + 2) +
+               "l6 -6l6 8l6 -4\"/>\n";
+        Text(out, kMargin + 24, y + 4, "s", text);
+        y += 18;
+    };
+    entry("trace old", "old: " + oldFile);
+    entry("trace", "new: " + newFile);
+    double x = kMargin;
+    const auto frame = [&](const char* cls, const char* text) {
+        Rect(out, x, y - 6, 18, 12, cls);
+        x += 24;
+        Text(out, x, y + 4, "s m", text);
+        x += TextWidth(text, 10) + 18;
+    };
+    frame("frame fchg", "changed wave (dashed line: its largest difference)");
+    frame("frame fadd", "added");
+    frame("frame fdel", "removed");
+    return y + 10;
+}
+
+}  // namespace
+
+std::string PlotCompareSvg(const std::string& oldFile,
+                           const std::vector<KelVibratorDesc>& oldRecords,
+                           const std::string& newFile,
+                           const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                           const std::string& warning) {
+    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
+    const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
+    std::string body;
+    double y = kMargin;
+    Text(body, kMargin, y + 16, "h", oldFile + " \xE2\x86\x92 " + newFile);
+    Text(body, kPageWidth - kMargin, y + 16, changes.empty() ? "m end" : "tchg end",
+         changes.empty() ? std::string("the same records")
+                         : Count(changes.size(), "change", "changes"));
+    y += 26;
+    if (!warning.empty()) {
+        Rect(body, kMargin, y, kCardWidth, 28, "banner", 4);
+        Text(body, kMargin + 12, y + 18, "warn", warning);
+        y += 36;
+    }
+    y = CompareLegend(body, oldFile, newFile, y) + 10;
+    if (pairs.empty()) {
+        Text(body, kMargin, y + 16, "m i", "no vibrator elements were read");
+        y += 24;
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        y = CompareCard(body, pairs[i], changes, i + 1, pairs.size(), tolerance, y) + 16;
+    }
+    const std::string height = Num(std::ceil(y + kMargin - 16));
+
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" +
+           height + "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + height + "\">\n";
+    out += "<title>" + Escaped(oldFile) + " \xE2\x86\x92 " + Escaped(newFile) +
+           ": vibrator descriptions compared</title>\n";
+    out += std::string("<style>") + kStyle + kCompareStyle + "</style>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out += body;
+    out += "</svg>\n";
     return out;
 }
 

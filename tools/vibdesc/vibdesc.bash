@@ -77,7 +77,9 @@ _vibdesc() {
 
     if [[ $cur == -* ]]; then
         local options
-        options=$(_vibdesc_option_lines "$tool" "$command" | awk '{ gsub(/,/, " ", $1); print $1 }')
+        # The option lines, and any other option that the help text names (plot's --compare form).
+        options=$(_vibdesc_option_lines "$tool" "$command" | awk '{ gsub(/,/, " ", $1); print $1 }'
+            "$tool" "$command" --help 2>/dev/null | grep -Eo -- '--[a-z][a-z-]*')
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi

@@ -726,5 +726,194 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/index.html"), "1 of 250 vibrators"));
 }
 
+// --compare: two readings on the same charts.
+
+// Point x of index i on a chart's index axis of `span` samples.
+double IndexX(const Frame& frame, size_t i, size_t span) {
+    return frame.left +
+           (frame.right - frame.left) * static_cast<double>(i) / static_cast<double>(span - 1);
+}
+
+std::vector<Point> PointsOf(const xmlNode* chart, const char* cls, bool old) {
+    std::vector<Point> points;
+    for (const xmlNode* path : Find(chart, "path", cls)) {
+        if (HasClass(path, "old") != old) continue;
+        for (const Point& p : PathPoints(Attr(path, "d"))) points.push_back(p);
+    }
+    return points;
+}
+
+TEST(PlotCompareSvg, ChangedWavesShowBothReadingsAndTheLargestDifference) {
+    KelVibratorDesc before = OneWave({0, 0.25, 0.5, 0});
+    before.mAWaveDesc.mWaveParas[0].push_back({0, 1, 0.5, 1, 0});
+    before.mAWaveDesc.mWaveLengths[0].push_back(5);
+    before.mAWaveDesc.mWaveParas[1].push_back({1, 2});
+    before.mAWaveDesc.mWaveLengths[1].push_back(2);
+    KelVibratorDesc after = before;
+    after.mAWaveDesc.mWaveParas[0][0][2] = 0.531f;
+    after.mAWaveDesc.mWaveParas[0][1] = {0, 1, 0.5, 1, 0, 1, 0.5, 1, 0};  // 5 -> 9 samples
+    after.mAWaveDesc.mWaveLengths[0][1] = 9;
+    after.mAWaveDesc.mWaveParas[1].clear();
+    after.mAWaveDesc.mWaveLengths[1].clear();
+    after.mAWaveDesc.mWaveParas[2].push_back({3, 4});
+    after.mAWaveDesc.mWaveLengths[2].push_back(2);
+    KelVibratorDesc gone = OneWave({1});
+    gone.mType = "GONE";
+    KelVibratorDesc same = OneWave({1, 2, 3});
+    same.mType = "SAME";
+
+    const Doc doc = ParseSvg(vibdesc::PlotCompareSvg("old.xml", {before, gone, same}, "new.xml",
+                                                     {after, same}, 0, ""));
+    ASSERT_TRUE(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    std::vector<std::string> cards;
+    for (const xmlNode* card : Find(root, "g", "vibrator")) cards.push_back(Attr(card, "class"));
+    EXPECT_EQ(cards,
+              (std::vector<std::string>{"vibrator changed", "vibrator removed", "vibrator same"}));
+
+    const struct {
+        const char* slot;
+        std::vector<std::string> charts;
+    } slots[] = {{"v1-slot0", {"chart changed", "chart changed"}},
+                 {"v1-slot1", {"chart removed"}},
+                 {"v1-slot2", {"chart added"}},
+                 {"v3-slot0", {"chart same"}}};
+    for (const auto& s : slots) {
+        SCOPED_TRACE(s.slot);
+        const xmlNode* row = ById(doc, s.slot);
+        ASSERT_NE(row, nullptr);
+        std::vector<std::string> charts;
+        for (const xmlNode* chart : Find(row, "g", "chart")) charts.push_back(Attr(chart, "class"));
+        EXPECT_EQ(charts, s.charts);
+    }
+
+    // The retuned sample: both traces, a line at index 2 and the summary under the chart.
+    const xmlNode* retuned = Find(ById(doc, "v1-slot0"), "g", "chart")[0];
+    const Frame frame = FrameOf(retuned);
+    EXPECT_EQ(PointsOf(retuned, "trace", true).size(), 4u);
+    EXPECT_EQ(PointsOf(retuned, "trace", false).size(), 4u);
+    const std::vector<const xmlNode*> delta = Find(retuned, "line", "delta");
+    ASSERT_EQ(delta.size(), 1u);
+    EXPECT_NEAR(NumAttr(delta[0], "x1"), IndexX(frame, 2, 4), 0.1);
+    EXPECT_TRUE(Contains(Texts(retuned), "1 differs \xC2\xB7 max |\xCE\x94| 0.031 at 2"))
+            << Texts(retuned);
+
+    // Waves of different lengths share one index axis: the old wave's last sample, index 4,
+    // stands halfway along the new wave's nine.
+    const xmlNode* longer = Find(ById(doc, "v1-slot0"), "g", "chart")[1];
+    const Frame longerFrame = FrameOf(longer);
+    double oldRight = 0;
+    for (const Point& p : PointsOf(longer, "trace", true)) oldRight = std::max(oldRight, p.x);
+    EXPECT_NEAR(oldRight, IndexX(longerFrame, 4, 9), 0.1);
+    EXPECT_TRUE(Contains(Texts(longer), "LENGTH 5 \xE2\x86\x92 9")) << Texts(longer);
+
+    // A removed wave is drawn in the old reading's colour alone, an added one in the new one's.
+    const xmlNode* removed = Find(ById(doc, "v1-slot1"), "g", "chart")[0];
+    EXPECT_FALSE(PointsOf(removed, "trace", true).empty());
+    EXPECT_TRUE(PointsOf(removed, "trace", false).empty());
+    const xmlNode* added = Find(ById(doc, "v1-slot2"), "g", "chart")[0];
+    EXPECT_TRUE(PointsOf(added, "trace", true).empty());
+    EXPECT_FALSE(PointsOf(added, "trace", false).empty());
+}
+
+TEST(Plot, CompareDrawsTheExampleAgainstARetunedCopy) {
+    const TempDir dir;
+    std::string retunedText = ReadFile(VIBDESC_SOURCE_DIR "/examples/vibrators.xml");
+    const std::string from = "0, 0.512, 0.655, 0.419";
+    ASSERT_NE(retunedText.find(from), std::string::npos);
+    retunedText.replace(retunedText.find(from), from.size(), "0, 0.3, 0.4, 0.2");
+    const TempFile retuned(retunedText);
+    const std::string reformatted = VIBDESC_TEST_DATA_DIR "/diff/vibrators-reformatted.xml";
+
+    const auto chartClasses = [](const std::string& svg) {
+        std::map<std::string, size_t> classes;
+        const Doc doc = ParseSvg(svg);
+        if (!doc) return classes;
+        for (const xmlNode* chart : Find(xmlDocGetRootElement(doc.get()), "g", "chart")) {
+            ++classes[Attr(chart, "class")];
+        }
+        return classes;
+    };
+    const ToolRun same = RunVibdesc({"plot", "--compare", kExample, reformatted, "-o", "-"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(chartClasses(same.out), (std::map<std::string, size_t>{{"chart same", 20}}));
+    EXPECT_TRUE(Contains(same.out, "the same records"));
+
+    const std::string svg = dir / "compare.svg";
+    const ToolRun run = RunVibdesc({"plot", "--compare", kExample, retuned.path(), "-o", svg});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(chartClasses(ReadFile(svg)),
+              (std::map<std::string, size_t>{{"chart same", 19}, {"chart changed", 1}}));
+    const ToolRun tolerant = RunVibdesc(
+            {"plot", "--compare", kExample, retuned.path(), "--tolerance", "0.3", "-o", "-"});
+    EXPECT_EQ(chartClasses(tolerant.out), (std::map<std::string, size_t>{{"chart same", 20}}));
+
+    // Drawn by a real renderer, the old reading's colour shows where the wave was retuned, and
+    // beyond the legend only there.
+    const auto oldPixels = [&dir](const std::string& svgPath, const std::string& name) {
+        const std::string png = dir / name;
+        EXPECT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svgPath + "'").c_str()), 0);
+        unsigned width = 0, height = 0;
+        const std::vector<unsigned char> pixels = ReadPng(png, width, height);
+        EXPECT_FALSE(pixels.empty());
+        size_t count = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+            if (r > 150 && g > 50 && g < 110 && b < 60) ++count;  // the old trace's orange
+        }
+        return count;
+    };
+    const std::string sameSvg = dir / "same.svg";
+    ASSERT_EQ(RunVibdesc({"plot", "--compare", kExample, reformatted, "-o", sameSvg}).status, 0);
+    const size_t legend = oldPixels(sameSvg, "same.png");
+    EXPECT_GT(legend, 0u);
+    EXPECT_GT(oldPixels(svg, "compare.png"), legend + 40);
+}
+
+TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
+    const TempDir dir;
+    const TempFile stopped(
+            "<vibrators><v TYPE=\"KEPT\" PLATFORM=\"p\"/><v PLATFORM=\"p\"/><v TYPE=\"U\"/>"
+            "</vibrators>");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // a part of stderr
+    } cases[] = {
+            {"missing file", {"plot", "--compare", kExample, "no/such.xml"}, 1, "no such file"},
+            {"stopped at an element without TYPE",
+             {"plot", "--compare", kExample, stopped.path(), "-o", dir / "s.svg"},
+             1,
+             stopped.path() + ": reading stopped at a vibrator element without"},
+            {"one file", {"plot", "--compare", kExample}, 2, "--compare"},
+            {"no such TYPE",
+             {"plot", "--compare", kExample, kSlots, "--type", "NONE", "-o", "-"},
+             1,
+             "TYPE \"NONE\""},
+            {"bad tolerance",
+             {"plot", "--compare", kExample, kSlots, "--tolerance", "-2"},
+             2,
+             "'-2' is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+    }
+    EXPECT_TRUE(Contains(ReadFile(dir / "s.svg"), "reading stopped at a vibrator element"));
+
+    // Without -o the picture goes beside NEW as .compare.svg, apart from plot's own NEW.svg.
+    const std::string copy = dir / "desc.v2.xml";
+    std::filesystem::copy_file(kSlots, copy);
+    const ToolRun beside = RunVibdesc({"plot", "--compare", kExample, copy, "--type", "SECOND"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    const std::string svg = ReadFile(dir / "desc.v2.compare.svg");
+    EXPECT_TRUE(ParseSvg(svg));
+    EXPECT_TRUE(Contains(svg, "SECOND"));
+    EXPECT_FALSE(Exists(dir / "desc.v2.svg"));
+}
+
 }  // namespace
 }  // namespace vibdesc_test
