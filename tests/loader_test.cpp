@@ -19,6 +19,7 @@
 #define KEL_TEST_COUNTS_PURGES 1
 #endif
 
+#if defined(KEL_TEST_COUNTS_PURGES)
 namespace kel_test {
 namespace {
 
@@ -100,14 +101,14 @@ Function NextDefinition(const char* name) {
 }  // namespace
 }  // namespace kel_test
 
-#if defined(KEL_TEST_COUNTS_PURGES) && defined(M_PURGE)
+#if defined(M_PURGE)
 extern "C" __attribute__((visibility("default"))) int mallopt(int param, int value) noexcept(
         noexcept(::mallopt(0, 0))) {
     static const auto next = kel_test::NextDefinition<int (*)(int, int)>("mallopt");
     if (param == M_PURGE) kel_test::NotePurge();
     return next(param, value);
 }
-#elif defined(KEL_TEST_COUNTS_PURGES)
+#else
 extern "C" __attribute__((visibility("default"))) int malloc_trim(size_t pad) noexcept(
         noexcept(::malloc_trim(0))) {
     static const auto next = kel_test::NextDefinition<int (*)(size_t)>("malloc_trim");
@@ -115,6 +116,7 @@ extern "C" __attribute__((visibility("default"))) int malloc_trim(size_t pad) no
     return next(pad);
 }
 #endif
+#endif  // KEL_TEST_COUNTS_PURGES
 
 namespace kel_test {
 namespace {
@@ -252,7 +254,12 @@ TEST(Loader, AppendsBehindExistingRecordsAndNeverDeduplicates) {
 TEST(Loader, AsksForFreedMemoryBackAfterEachDocument) {
 #if !defined(KEL_TEST_COUNTS_PURGES)
     GTEST_SKIP() << "the library asks for no purge with this allocator";
-#endif
+#else
+    // valgrind replaces this program's definition with its own allocator's: a purge of ours,
+    // uncounted, shows that.
+    const int before = gPurges;
+    platform::PurgeFreeMemory();
+    if (gPurges == before) GTEST_SKIP() << "the purge request is intercepted ahead of this program";
     const TempFile vibrators(Root(R"(<v TYPE="a" PLATFORM="p"/><v TYPE="b" PLATFORM="p"/>)"));
     const TempFile stops(Root(R"(<v TYPE="a" PLATFORM="p"/><v PLATFORM="p"/>)"));
     const TempFile malformed("<vibrators><v TYPE=\"a\"></vibrators>");
@@ -291,6 +298,7 @@ TEST(Loader, AsksForFreedMemoryBackAfterEachDocument) {
         EXPECT_EQ(gMostBlocksAtAPurge, 0u) << "a purge came while libxml2 held blocks of the parse";
     }
     TakeLogLines();
+#endif
 }
 
 // Neither an external entity nor an external DTD is loaded: their content reaches no record,
