@@ -64,6 +64,9 @@ TEST(AWave, LengthAttributeOrNumberCount) {
                       R"(<w></w><w LENGTH=" 1e2x">5</w></Fs48></AWAVE>)");
     EXPECT_EQ(r.aWave.mWaveLengths[0], (Lengths{3, 2.5f, 0, 1, 100}));
     EXPECT_EQ(r.aWave.mWaveParas[0], (Waves{{1, 2, 3}, {1, 2, 3}, {4}, {0}, {5}}));
+    for (const std::vector<float>& wave : r.aWave.mWaveParas[0]) {
+        EXPECT_EQ(wave.capacity(), wave.size());
+    }
 }
 
 // Every child of a strength element is a wave, text and comments included.

@@ -74,6 +74,14 @@ std::string BlowUpEverywhere() {
            "</vibrators>\n";
 }
 
+// One entity whose own expansion passes the bound, each value referencing it once: 10,000,002
+// bytes from an input large enough for libxml2's amplification check.
+std::string OneEntityPastTheBound() {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY k \"" + std::string(5000001, '7') +
+           "\"><!ENTITY big \"&k;&k;\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"&big;\">" +
+           "<BOUNDARY><Over>&big;</Over><C>1,2</C></BOUNDARY></v></vibrators>\n";
+}
+
 std::string DeepNesting() {
     return "<vibrators><v TYPE=\"a\" PLATFORM=\"p\">" + Repeat("<n>", 300) + Repeat("</n>", 300) +
            "</v></vibrators>";
@@ -151,6 +159,13 @@ std::vector<HostileFile> HostileFiles() {
               Error("No content when parsing Awave"),
               Error("ParsePerVibrator cannot find TYPE prop"),
               Error("ParseSingleVibratorDesc parsing break, result may not complete")}},
+            {"one entity past the bound",
+             OneEntityPastTheBound,
+             "",
+             0,
+             1,
+             {Info("ParsePerVibrator : mType = a"),
+              Error("ParsePerVibrator cannot find platform prop")}},
             {"external entity naming a local file",
              nullptr,
              DataPath("external_entity.xml"),
@@ -240,6 +255,12 @@ TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
     EXPECT_EQ(desc.mAWaveDesc.mWaveLengths[0], std::vector<float>{2.0f});
     EXPECT_EQ(desc.mAWaveDesc.mWaveParas[0], (std::vector<std::vector<float>>{{1.0f, 2.0f}}));
     EXPECT_EQ(desc.mAWaveDesc.mWaveNum, 1);
+
+    ParseResult once = ParseXml(OneEntityPastTheBound());
+    ASSERT_EQ(once.descs.size(), 1u);
+    EXPECT_EQ(once.descs[0].mPlatform, "INVALID");
+    EXPECT_EQ(once.descs[0].mBoundaryParas,
+              (std::map<std::string, std::vector<float>>{{"C", {1.0f, 2.0f}}}));
 }
 
 // A value of exactly 10,000,000 bytes once expanded is read; one byte more is absent.
@@ -248,16 +269,22 @@ TEST(HostileFiles, ValuesUpToTheBoundReadAsBefore) {
     const std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY k \"1," +
                             std::string(99998, ' ') + "\">]>\n";
     const std::string atBound = Repeat("&k;", 100);
+    // The same bytes, the last 100,000 of them plain text rather than a reference.
+    const std::string textAtBound = Repeat("&k;", 99) + "1," + std::string(99998, ' ');
     const ParseResult result =
-            ParseXml(dtd + "<vibrators><v TYPE=\"a\" PLATFORM=\"" + atBound + "\"><BOUNDARY><At>" +
-                     atBound + "</At><Over>" + atBound + "x</Over></BOUNDARY></v></vibrators>");
+            ParseXml(dtd + "<vibrators><v TYPE=\"a\" PLATFORM=\"" + atBound + "\" HAP_DEV=\"" +
+                     textAtBound + "\"><BOUNDARY><At>" + atBound + "</At><Text>" + textAtBound +
+                     "</Text><Over>" + atBound + "x</Over></BOUNDARY></v></vibrators>");
     ASSERT_EQ(result.descs.size(), 1u);
     const KelVibratorDesc& desc = result.descs[0];
     EXPECT_EQ(desc.mPlatform.size(), 10000000u);
+    EXPECT_EQ(desc.mHapDev.size(), 10000000u);
     std::vector<float> expected(100, 1.0f);
     expected.push_back(0.0f);
     ASSERT_EQ(desc.mBoundaryParas.count("At"), 1u);
     EXPECT_EQ(desc.mBoundaryParas.at("At"), expected);
+    ASSERT_EQ(desc.mBoundaryParas.count("Text"), 1u);
+    EXPECT_EQ(desc.mBoundaryParas.at("Text"), expected);
     EXPECT_EQ(desc.mBoundaryParas.count("Over"), 0u);
 }
 

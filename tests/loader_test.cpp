@@ -1,10 +1,122 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/xmlmemory.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/memory.h"
 #include "support/fixture.h"
+
+// The allocator's purge request, counted on its way to the C library; with a sanitizer's
+// allocator the library asks for none.
+#if !defined(KEL_PLATFORM_SANITIZER_ALLOCATOR) && (defined(M_PURGE) || defined(__GLIBC__))
+#define KEL_TEST_COUNTS_PURGES 1
+#endif
+
+#if defined(KEL_TEST_COUNTS_PURGES)
+namespace kel_test {
+namespace {
+
+std::atomic<int> gPurges{0};
+
+// The blocks that libxml2 allocated while they are counted and has not freed yet.
+bool gCountingBlocks = false;
+std::unordered_set<void*>& LibxmlBlocks() {
+    static std::unordered_set<void*> blocks;
+    return blocks;
+}
+size_t gMostBlocksAtAPurge = 0;
+
+void NotePurge() {
+    ++gPurges;
+    if (gCountingBlocks && LibxmlBlocks().size() > gMostBlocksAtAPurge) {
+        gMostBlocksAtAPurge = LibxmlBlocks().size();
+    }
+}
+
+void* CountedMalloc(size_t size) {
+    void* block = std::malloc(size);
+    if (block != nullptr) LibxmlBlocks().insert(block);
+    return block;
+}
+
+// A block from before the counting began stays uncounted.
+void* CountedRealloc(void* block, size_t size) {
+    void* moved = std::realloc(block, size);
+    if (moved != nullptr && (block == nullptr || LibxmlBlocks().erase(block) != 0)) {
+        LibxmlBlocks().insert(moved);
+    }
+    return moved;
+}
+
+void CountedFree(void* block) {
+    LibxmlBlocks().erase(block);
+    std::free(block);
+}
+
+char* CountedStrdup(const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(CountedMalloc(size));
+    if (copy != nullptr) std::memcpy(copy, text, size);
+    return copy;
+}
+
+// Counts the blocks libxml2 allocates from construction to destruction.
+class CountLibxmlBlocks {
+  public:
+    CountLibxmlBlocks() {
+        xmlMemGet(&free_, &malloc_, &realloc_, &strdup_);
+        xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
+        gCountingBlocks = true;
+    }
+    ~CountLibxmlBlocks() {
+        gCountingBlocks = false;
+        xmlMemSetup(free_, malloc_, realloc_, strdup_);
+        LibxmlBlocks().clear();
+    }
+    CountLibxmlBlocks(const CountLibxmlBlocks&) = delete;
+    CountLibxmlBlocks& operator=(const CountLibxmlBlocks&) = delete;
+
+  private:
+    xmlFreeFunc free_ = nullptr;
+    xmlMallocFunc malloc_ = nullptr;
+    xmlReallocFunc realloc_ = nullptr;
+    xmlStrdupFunc strdup_ = nullptr;
+};
+
+template <typename Function>
+Function NextDefinition(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    Function function = nullptr;
+    std::memcpy(&function, &symbol, sizeof function);
+    return function;
+}
+
+}  // namespace
+}  // namespace kel_test
+
+#if defined(M_PURGE)
+extern "C" __attribute__((visibility("default"))) int mallopt(int param, int value) noexcept(
+        noexcept(::mallopt(0, 0))) {
+    static const auto next = kel_test::NextDefinition<int (*)(int, int)>("mallopt");
+    if (param == M_PURGE) kel_test::NotePurge();
+    return next(param, value);
+}
+#else
+extern "C" __attribute__((visibility("default"))) int malloc_trim(size_t pad) noexcept(
+        noexcept(::malloc_trim(0))) {
+    static const auto next = kel_test::NextDefinition<int (*)(size_t)>("malloc_trim");
+    kel_test::NotePurge();
+    return next(pad);
+}
+#endif
+#endif  // KEL_TEST_COUNTS_PURGES
 
 namespace kel_test {
 namespace {
@@ -135,6 +247,58 @@ TEST(Loader, AppendsBehindExistingRecordsAndNeverDeduplicates) {
     EXPECT_EQ(types, (std::vector<std::string>{"caller0", "caller1", "a", "b", "a", "b"}));
     EXPECT_EQ(descs[1].mLraParas.at("K"), 1.0f);
     TakeLogLines();
+}
+
+// Memory freed with a document goes back to the system: one purge after each document is freed,
+// none where no document was built.
+TEST(Loader, AsksForFreedMemoryBackAfterEachDocument) {
+#if !defined(KEL_TEST_COUNTS_PURGES)
+    GTEST_SKIP() << "the library asks for no purge with this allocator";
+#else
+    // valgrind replaces this program's definition with its own allocator's: a purge of ours,
+    // uncounted, shows that.
+    const int before = gPurges;
+    platform::PurgeFreeMemory();
+    if (gPurges == before) GTEST_SKIP() << "the purge request is intercepted ahead of this program";
+    const TempFile vibrators(Root(R"(<v TYPE="a" PLATFORM="p"/><v TYPE="b" PLATFORM="p"/>)"));
+    const TempFile stops(Root(R"(<v TYPE="a" PLATFORM="p"/><v PLATFORM="p"/>)"));
+    const TempFile malformed("<vibrators><v TYPE=\"a\"></vibrators>");
+    const std::string missing = "/nonexistent/vibrator.xml";
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;  // more than one: read with ParseVibratorDesc
+        int purges;
+    };
+    const Case cases[] = {
+            {"a file of vibrators", {vibrators.path()}, 1},
+            {"a file whose reading stops", {stops.path()}, 1},
+            {"a missing file", {missing}, 0},
+            {"a file that is not well-formed", {malformed.path()}, 0},
+            {"a directory", {DataPath("")}, 0},
+            {"a list of files", {vibrators.path(), missing, stops.path(), vibrators.path()}, 3},
+    };
+    // libxml2's one-time set-up is done before its blocks are counted.
+    ParseFile(vibrators.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KelVibratorDesc> descs;
+        const CountLibxmlBlocks counting;
+        gPurges = 0;
+        gMostBlocksAtAPurge = 0;
+        if (c.paths.size() == 1) {
+            ParseSingleVibratorDesc(descs, c.paths[0].c_str());
+        } else {
+            std::vector<VibratorTypeInfo> types(c.paths.size());
+            for (size_t i = 0; i < c.paths.size(); ++i) types[i].mDescPath = c.paths[i];
+            ParseVibratorDesc(descs, types);
+        }
+        EXPECT_EQ(gPurges, c.purges);
+        // A file that is not well-formed leaves libxml2's last error allocated: no such file
+        // precedes a purge here.
+        EXPECT_EQ(gMostBlocksAtAPurge, 0u) << "a purge came while libxml2 held blocks of the parse";
+    }
+    TakeLogLines();
+#endif
 }
 
 // Neither an external entity nor an external DTD is loaded: their content reaches no record,

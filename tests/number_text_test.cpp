@@ -185,7 +185,11 @@ TEST(NumberText, ExponentsAndTrailingTextMatchStrtod) {
             "1e5.5", "1e--5", "1ee5", "1e 5", "1d5", "1f",
             "12abc", "1,2", "1 2", "1.2.3", "12<", "-0.8734</x>", "170\n",
             "1e-0000000000000000000000001", "0e99999", "1e99999999999999999999",
-            "1e-99999999999999999999", "0e99999999999999999999", "-1e99999999999999999999"});
+            "1e-99999999999999999999", "0e99999999999999999999", "-1e99999999999999999999",
+            // Short mantissas that the double nearest 10^23, which is inexact, would misread;
+            // with the exact powers on either side.
+            "4503600514738082e-22", "4503600514738082e-23", "4503600514738082e-24",
+            "1000003365332178e22", "1000003365332178e23", "1000003365332178e24"});
     // clang-format on
 }
 
@@ -484,6 +488,16 @@ TEST(NumberText, ListsReadEveryFieldAsStrtod) {
     std::string dense;
     for (int i = 0; i < 600; ++i) dense += "1,";
     EXPECT_TRUE(ReadsFieldsAsStrtod(dense));
+    // A comma in the same place of 256 and more consecutive 16-byte blocks, past the count that
+    // one byte lane of the comma counter holds.
+    for (const int fields : {2048, 2049, 5000}) {
+        std::string ones;
+        for (int i = 0; i < fields; ++i) ones += "1,";
+        EXPECT_TRUE(ReadsFieldsAsStrtod(ones));
+        EXPECT_TRUE(ReadsFieldsAsStrtod(ones + "7"));
+    }
+    EXPECT_TRUE(ReadsFieldsAsStrtod(std::string(16 * 256, ',')));
+    EXPECT_TRUE(ReadsFieldsAsStrtod(std::string(16 * 1000 + 5, ',')));
     // Generated lists of every length, so that numbers stand at every distance from the end.
     Rng rng(0x5eed0005);
     size_t failed = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/records.h"
 
 namespace kel_test {
 namespace {
@@ -37,7 +38,10 @@ TEST(NumberList, FieldsAreSeparatedByCommasOnly) {
         const KelVibratorDesc d =
                 WithSections(std::string("<BOUNDARY><B>") + c.text + "</B></BOUNDARY>");
         ASSERT_EQ(d.mBoundaryParas.count("B"), 1u) << c.text;
-        EXPECT_EQ(d.mBoundaryParas.at("B"), c.expected) << '"' << c.text << '"';
+        const std::vector<float>& list = d.mBoundaryParas.at("B");
+        EXPECT_EQ(list, c.expected) << '"' << c.text << '"';
+        // Sized once from the commas: a spare float would stay in the caller's records.
+        EXPECT_EQ(list.capacity(), list.size()) << '"' << c.text << '"';
     }
 }
 
@@ -114,6 +118,44 @@ TEST(Sections, NonElementChildrenAreKeyedByTheirNodeNames) {
             "<BOUNDARY><![CDATA[7]]><!-- x --></BOUNDARY>");
     EXPECT_EQ(d.mLraParas, (std::map<std::string, float>{{"A", 1}, {"comment", 5}, {"text", 0}}));
     EXPECT_EQ(d.mBoundaryParas, (std::map<std::string, std::vector<float>>{{"comment", {0}}}));
+}
+
+// Only elements are sections, frequencies or strength slots: a processing instruction or an entity
+// reference named like one is passed over, so that each file reads as it does without them.
+TEST(Sections, OnlyElementsAreSectionsOrAWaveParts) {
+    struct Case {
+        const char* with;
+        const char* without;
+    };
+    const Case cases[] = {
+            {"<LRA><A>170</A></LRA><?LRA x?>", "<LRA><A>170</A></LRA>"},
+            {"<BOUNDARY><B>1,2</B></BOUNDARY><?BOUNDARY 3?>", "<BOUNDARY><B>1,2</B></BOUNDARY>"},
+            {R"(<AWAVE WAVE_NUM="2"><Fs8><w>1</w></Fs8></AWAVE><?AWAVE?>)",
+             R"(<AWAVE WAVE_NUM="2"><Fs8><w>1</w></Fs8></AWAVE>)"},
+            {"<AWAVE><Fs48><w>1</w></Fs48><?Fs8?><?AWaveFreq 9?><?StrongStrength 1,2?></AWAVE>",
+             "<AWAVE><Fs48><w>1</w></Fs48></AWAVE>"},
+            {R"(<LRA><A>170</A></LRA>&LRA;<BOUNDARY><B>1</B></BOUNDARY>&BOUNDARY;)"
+             R"(<AWAVE WAVE_NUM="2"><Fs48><w>1</w></Fs48>&AWaveFreq;&Fs8;</AWAVE>&AWAVE;)",
+             R"(<LRA><A>170</A></LRA><BOUNDARY><B>1</B></BOUNDARY>)"
+             R"(<AWAVE WAVE_NUM="2"><Fs48><w>1</w></Fs48></AWAVE>)"},
+    };
+    const auto read = [](const std::string& sections) {
+        return ParseXml(
+                "<?xml version=\"1.0\"?>\n<!DOCTYPE vibrators [<!ENTITY LRA \"5\">"
+                "<!ENTITY BOUNDARY \"6\"><!ENTITY AWAVE \"7\"><!ENTITY AWaveFreq \"8\">"
+                "<!ENTITY Fs8 \"9\">]>\n<vibrators><v TYPE=\"t\" PLATFORM=\"p\">" +
+                sections + "</v></vibrators>\n");
+    };
+    for (const Case& c : cases) {
+        const ParseResult with = read(c.with);
+        const ParseResult without = read(c.without);
+        ASSERT_EQ(with.descs.size(), 1u) << c.with;
+        ASSERT_EQ(without.descs.size(), 1u) << c.without;
+        std::string difference;
+        EXPECT_TRUE(SameRecord(with.descs[0], without.descs[0], &difference))
+                << c.with << ": " << difference;
+        EXPECT_EQ(WithoutProgress(with.lines), WithoutProgress(without.lines)) << c.with;
+    }
 }
 
 TEST(Sections, NoSectionLeavesTheMapsEmptyAndFourSlots) {
