@@ -7,8 +7,16 @@ include(CMakePackageConfigHelpers)
 
 set(KEL_VIBDESC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelVibratorDesc)
 
-set_target_properties(kel_vibrator_desc PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(vibdesc PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# A libxml2 outside the system's directories (one built for testing) stays found where it was
+# linked from.
+get_filename_component(KEL_VIBDESC_LIBXML2_DIR "${LIBXML2_LIBRARY}" DIRECTORY)
+if(KEL_VIBDESC_LIBXML2_DIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set(KEL_VIBDESC_LIBXML2_DIR "")
+endif()
+set_target_properties(kel_vibrator_desc PROPERTIES
+    INSTALL_RPATH "$ORIGIN;${KEL_VIBDESC_LIBXML2_DIR}")
+set_target_properties(vibdesc PROPERTIES
+    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};${KEL_VIBDESC_LIBXML2_DIR}")
 
 install(FILES include/kel_vibrator_desc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS kel_vibrator_desc EXPORT KelVibratorDescTargets

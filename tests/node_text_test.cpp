@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/xmlversion.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "reader/xml.h"
@@ -73,6 +75,13 @@ TEST(NodeText, ReferencesToUndeclaredEntitiesMatchLibxml) {
     int checked = 0;
     ExpectSameAsLibxml(xmlDocGetRootElement(doc.get()), checked);
     EXPECT_GT(checked, 40);
+}
+
+// The walks that NodeText and AttributeText mirror are chosen by the headers' LIBXML_VERSION; the
+// libxml2 loaded at run time must be that one.
+TEST(NodeText, RunsWithTheLibxml2ItIsBuiltAgainst) {
+    EXPECT_EQ(std::atoi(xmlParserVersion), LIBXML_VERSION)
+            << "built against " << LIBXML_DOTTED_VERSION << ", running " << xmlParserVersion;
 }
 
 }  // namespace
