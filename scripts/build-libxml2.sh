@@ -3,9 +3,10 @@
 # installs it into DIR/prefix (DIR: the first argument, default build-libxml2), for building the
 # project against a newer libxml2 than Debian 12's. The source comes through apt-get source with a
 # private apt configuration under DIR: the machine's own sources stay as they are. Only what the
-# project uses is built: the parser and tree with threads, SAX1 and iconv; no Python, no
-# compression, no validation, schemas, XPath or HTML. A prefix that already holds this version is
-# kept. Prints the prefix.
+# project uses is built: the parser and tree with threads (the concurrency tests), SAX1
+# (xmlParseFile, in the benchmarks) and iconv (declared encodings); no Python, no compression,
+# validation, schemas, XPath, HTML or output. A prefix that already holds this version is kept.
+# Prints the prefix; the build's log stays in DIR.
 set -eu
 cd "$(dirname "$0")/.."
 version=2.15.4
