@@ -132,7 +132,7 @@ bool AttributeContent(const xmlAttr* attribute, Sink& sink) {
     return ChildContent(attribute->children, attribute, sink);
 }
 
-// Text-like nodes without content and references to no declaration give "".
+// A text-like node without content, or a reference to no declaration, gives "".
 const char* ContentOf(const xmlChar* content) {
     return content != nullptr ? AsChars(content) : kEmpty;
 }
@@ -142,8 +142,8 @@ bool ReferenceReadsAsNull(const xmlNode* /*reference*/) {
 }
 
 #if LIBXML_VERSION >= 21504
-// Since 2.15.4 xmlGetProp turns every control character of a value's texts into a space, where
-// the value holds more than one text (the texts of entities included).
+// Since 2.15.4 xmlGetProp turns every control character into a space in a value that is more than
+// one text node (one with an entity reference), the texts of its entities included.
 void NormalizeAttributeValue(std::string& value) {
     for (char& c : value) {
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
@@ -255,7 +255,7 @@ bool AttributeContent(const xmlAttr* attribute, Sink& sink) {
     return ListContent(attribute->doc, attribute->children, sink);
 }
 
-// Text-like nodes without content, and references to no declaration, give null.
+// A text-like node without content, or a reference to no declaration, gives null.
 const char* ContentOf(const xmlChar* content) {
     return AsChars(content);
 }
