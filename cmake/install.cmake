@@ -8,8 +8,15 @@ include(CMakePackageConfigHelpers)
 
 set(KEL_VIBDESC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelVibratorDesc)
 
+# A library outside the system's folders stays found where it was linked from: liblog's, through
+# the link path, and a libxml2 built for testing, which may sit inside the source tree, where the
+# link path does not look.
+get_filename_component(KEL_VIBDESC_LIBXML2_DIR "${LIBXML2_LIBRARY}" DIRECTORY)
+if(KEL_VIBDESC_LIBXML2_DIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set(KEL_VIBDESC_LIBXML2_DIR "")
+endif()
 set_target_properties(kel_vibrator_desc PROPERTIES
-    INSTALL_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN;${KEL_VIBDESC_LIBXML2_DIR}"
     INSTALL_RPATH_USE_LINK_PATH ON)
 
 install(FILES include/kel_vibrator_desc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -18,7 +25,7 @@ install(TARGETS kel_vibrator_desc EXPORT KelVibratorDescTargets
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET vibdesc)
     set_target_properties(vibdesc PROPERTIES
-        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};${KEL_VIBDESC_LIBXML2_DIR}"
         INSTALL_RPATH_USE_LINK_PATH ON)
     install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Its manual page, and its bash completion where bash-completion looks for a command's own

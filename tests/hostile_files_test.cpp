@@ -2,8 +2,10 @@
 // bound on time and memory, and leave the records already in the output vector as they were.
 // Large inputs are generated here; none is committed.
 #include <gtest/gtest.h>
+#include <libxml/xmlversion.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -35,15 +37,35 @@ std::string Repeat(const std::string& piece, size_t count) {
     return text;
 }
 
+// libxml2 2.11 and later refuse at parse a document whose entity references would expand to more
+// than 1 MB and to more than five times the bytes read before them: status -2, no record. Earlier
+// versions read such a document, and the library's own bound holds each value.
+constexpr bool kRefusedAtParse = LIBXML_VERSION >= 21100;
+
+// `xml` with comments behind its document type declaration, a quarter of the bytes its references
+// expand to: every libxml2 reads it, and only the library's bound holds the values.
+std::string PaddedFor(size_t expanded, const std::string& xml) {
+    const size_t at = xml.find("]>\n") + 3;
+    std::string padding;
+    for (size_t left = expanded / 4; left > 0;) {
+        const size_t piece = std::min<size_t>(left, 1000000);  // a comment's limit is 10 MB
+        padding += "<!--" + std::string(piece, ' ') + "-->\n";
+        left -= piece;
+    }
+    return xml.substr(0, at) + padding + xml.substr(at);
+}
+
+constexpr size_t kEntityBytes = 100000;
+
 // 101 references to k, declared by EntityK: 10,100,000 bytes once expanded, just beyond the bound.
-// Flat references, which libxml2's own amplification check lets pass.
+constexpr size_t kBigBytes = 101 * kEntityBytes;
 const std::string& Big() {
     static const std::string references = Repeat("&k;", 101);
     return references;
 }
 
 std::string EntityK(char fill) {
-    return "<!ENTITY k \"" + std::string(100000, fill) + "\">";
+    return "<!ENTITY k \"" + std::string(kEntityBytes, fill) + "\">";
 }
 
 std::string BillionLaughs() {
@@ -56,11 +78,21 @@ std::string BillionLaughs() {
            "<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><LRA><A>&lol9;</A></LRA></v></vibrators>\n";
 }
 
-// 160 KB that make xmlNodeGetContent build 2 GB: 20,000 references to 100 KB in one list.
+// References to 100 KB in one list.
+std::string BlowUpInAListOf(size_t references) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY e \"" + Repeat("1,", kEntityBytes / 2) +
+           "\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><BOUNDARY><B>" +
+           Repeat("&e;", references) + "</B><C>1,2</C></BOUNDARY></v></vibrators>\n";
+}
+
+// 160 KB that make xmlNodeGetContent build 2 GB: 20,000 references.
 std::string BlowUpInAList() {
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY e \"" + Repeat("1,", 50000) +
-           "\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><BOUNDARY><B>" + Repeat("&e;", 20000) +
-           "</B><C>1,2</C></BOUNDARY></v></vibrators>\n";
+    return BlowUpInAListOf(20000);
+}
+
+// Just beyond the bound, in a file large enough for every libxml2.
+std::string PaddedBlowUpInAList() {
+    return PaddedFor(kBigBytes, BlowUpInAListOf(101));
 }
 
 // An over-long expansion in every place a value is read.
@@ -80,6 +112,11 @@ std::string OneEntityPastTheBound() {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY k \"" + std::string(5000001, '7') +
            "\"><!ENTITY big \"&k;&k;\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"&big;\">" +
            "<BOUNDARY><Over>&big;</Over><C>1,2</C></BOUNDARY></v></vibrators>\n";
+}
+
+// Six values beyond the bound, in a file large enough for every libxml2.
+std::string PaddedBlowUpEverywhere() {
+    return PaddedFor(6 * kBigBytes, BlowUpEverywhere());
 }
 
 std::string DeepNesting() {
@@ -135,30 +172,41 @@ struct HostileFile {
     std::vector<LogLine> lines;  // behind the progress line
 };
 
+// A file of entity references as it reads where libxml2 refuses it at parse.
+HostileFile ReadUnlessRefusedAtParse(HostileFile file) {
+    if (kRefusedAtParse) {
+        file.status = -2;
+        file.records = 0;
+        file.lines = NoDocument();
+    }
+    return file;
+}
+
 std::vector<HostileFile> HostileFiles() {
     std::vector<LogLine> many;
     for (size_t i = 0; i < kManyVibrators; ++i) {
         many.push_back(Info("ParsePerVibrator : mType = v"));
         many.push_back(Info("ParsePerVibrator : mPlatform = p"));
     }
+    const std::vector<LogLine> listLines = {Info("ParsePerVibrator : mType = a"),
+                                            Info("ParsePerVibrator : mPlatform = p")};
+    const std::vector<LogLine> everywhereLines = {
+            Info("ParsePerVibrator : mType = a"),
+            Error("ParsePerVibrator cannot find platform prop"),
+            Error("No content in AWaveFreq"),
+            Error("No content when parsing Awave"),
+            Error("ParsePerVibrator cannot find TYPE prop"),
+            Error("ParseSingleVibratorDesc parsing break, result may not complete")};
     return {
+            // Nested entities: every libxml2 refuses them at parse.
             {"billion laughs", BillionLaughs, "", -2, 0, NoDocument()},
-            {"entity blow-up in a list",
-             BlowUpInAList,
-             "",
-             0,
-             1,
-             {Info("ParsePerVibrator : mType = a"), Info("ParsePerVibrator : mPlatform = p")}},
-            {"entity blow-up everywhere",
-             BlowUpEverywhere,
-             "",
-             0,
-             1,
-             {Info("ParsePerVibrator : mType = a"),
-              Error("ParsePerVibrator cannot find platform prop"), Error("No content in AWaveFreq"),
-              Error("No content when parsing Awave"),
-              Error("ParsePerVibrator cannot find TYPE prop"),
-              Error("ParseSingleVibratorDesc parsing break, result may not complete")}},
+            ReadUnlessRefusedAtParse(
+                    {"entity blow-up in a list", BlowUpInAList, "", 0, 1, listLines}),
+            {"entity blow-up in a list, padded", PaddedBlowUpInAList, "", 0, 1, listLines},
+            ReadUnlessRefusedAtParse(
+                    {"entity blow-up everywhere", BlowUpEverywhere, "", 0, 1, everywhereLines}),
+            {"entity blow-up everywhere, padded", PaddedBlowUpEverywhere, "", 0, 1,
+             everywhereLines},
             {"one entity past the bound",
              OneEntityPastTheBound,
              "",
@@ -238,23 +286,32 @@ TEST(HostileFiles, EndWithTheirStatusAndLinesWithinBounds) {
 }
 
 // Over the bound, a value reads as absent, as a missing text or attribute does: the rest of the
-// element reads as before.
+// element reads as before. The unpadded files only where libxml2 reads them.
 TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
-    ParseResult list = ParseXml(BlowUpInAList());
-    ASSERT_EQ(list.descs.size(), 1u);
-    EXPECT_EQ(list.descs[0].mBoundaryParas,
-              (std::map<std::string, std::vector<float>>{{"C", {1.0f, 2.0f}}}));
-
-    ParseResult everywhere = ParseXml(BlowUpEverywhere());
-    ASSERT_EQ(everywhere.descs.size(), 1u);
-    const KelVibratorDesc& desc = everywhere.descs[0];
-    EXPECT_EQ(desc.mPlatform, "INVALID");
-    EXPECT_EQ(desc.mLraParas, (std::map<std::string, float>{{"B", 3.0f}}));
-    EXPECT_TRUE(desc.mAWaveDesc.mAWaveFreq.empty());
-    // The second wave keeps its numbers; its LENGTH reads as absent, so it counts them.
-    EXPECT_EQ(desc.mAWaveDesc.mWaveLengths[0], std::vector<float>{2.0f});
-    EXPECT_EQ(desc.mAWaveDesc.mWaveParas[0], (std::vector<std::vector<float>>{{1.0f, 2.0f}}));
-    EXPECT_EQ(desc.mAWaveDesc.mWaveNum, 1);
+    std::vector<std::string> lists = {PaddedBlowUpInAList()};
+    std::vector<std::string> everywheres = {PaddedBlowUpEverywhere()};
+    if (!kRefusedAtParse) {
+        lists.push_back(BlowUpInAList());
+        everywheres.push_back(BlowUpEverywhere());
+    }
+    for (const std::string& xml : lists) {
+        ParseResult list = ParseXml(xml);
+        ASSERT_EQ(list.descs.size(), 1u);
+        EXPECT_EQ(list.descs[0].mBoundaryParas,
+                  (std::map<std::string, std::vector<float>>{{"C", {1.0f, 2.0f}}}));
+    }
+    for (const std::string& xml : everywheres) {
+        ParseResult everywhere = ParseXml(xml);
+        ASSERT_EQ(everywhere.descs.size(), 1u);
+        const KelVibratorDesc& desc = everywhere.descs[0];
+        EXPECT_EQ(desc.mPlatform, "INVALID");
+        EXPECT_EQ(desc.mLraParas, (std::map<std::string, float>{{"B", 3.0f}}));
+        EXPECT_TRUE(desc.mAWaveDesc.mAWaveFreq.empty());
+        // The second wave keeps its numbers; its LENGTH reads as absent, so it counts them.
+        EXPECT_EQ(desc.mAWaveDesc.mWaveLengths[0], std::vector<float>{2.0f});
+        EXPECT_EQ(desc.mAWaveDesc.mWaveParas[0], (std::vector<std::vector<float>>{{1.0f, 2.0f}}));
+        EXPECT_EQ(desc.mAWaveDesc.mWaveNum, 1);
+    }
 
     ParseResult once = ParseXml(OneEntityPastTheBound());
     ASSERT_EQ(once.descs.size(), 1u);
@@ -267,14 +324,15 @@ TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
 TEST(HostileFiles, ValuesUpToTheBoundReadAsBefore) {
     // 100 copies of 100,000 bytes: "1," then blanks. The list has 100 commas.
     const std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY k \"1," +
-                            std::string(99998, ' ') + "\">]>\n";
+                            std::string(kEntityBytes - 2, ' ') + "\">]>\n";
     const std::string atBound = Repeat("&k;", 100);
     // The same bytes, the last 100,000 of them plain text rather than a reference.
     const std::string textAtBound = Repeat("&k;", 99) + "1," + std::string(99998, ' ');
-    const ParseResult result =
-            ParseXml(dtd + "<vibrators><v TYPE=\"a\" PLATFORM=\"" + atBound + "\" HAP_DEV=\"" +
-                     textAtBound + "\"><BOUNDARY><At>" + atBound + "</At><Text>" + textAtBound +
-                     "</Text><Over>" + atBound + "x</Over></BOUNDARY></v></vibrators>");
+    const ParseResult result = ParseXml(PaddedFor(
+            5 * 100 * kEntityBytes,
+            dtd + "<vibrators><v TYPE=\"a\" PLATFORM=\"" + atBound + "\" HAP_DEV=\"" + textAtBound +
+                    "\"><BOUNDARY><At>" + atBound + "</At><Text>" + textAtBound + "</Text><Over>" +
+                    atBound + "x</Over></BOUNDARY></v></vibrators>"));
     ASSERT_EQ(result.descs.size(), 1u);
     const KelVibratorDesc& desc = result.descs[0];
     EXPECT_EQ(desc.mPlatform.size(), 10000000u);

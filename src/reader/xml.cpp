@@ -75,9 +75,87 @@ class Append {
     std::string& text_;
 };
 
-// The walks of xmlNodeGetContent (xmlBufGetNodeContent) and of xmlGetProp (xmlNodeListGetString
-// inline), step for step, so that what is measured is exactly what libxml2 would build. Each
-// returns false when its sink gives up.
+// The walks of xmlNodeGetContent and xmlGetProp for the libxml2 in use, step for step, so that
+// what is measured is exactly what libxml2 would build. Each returns false when its sink gives up.
+// NodeContent walks an element or an entity reference, AttributeContent an attribute's nodes.
+// A parsed document holds no entity loop, which libxml2 would follow (up to 2.12) or cut short.
+
+#if LIBXML_VERSION >= 21300
+
+// Since 2.13 (xmlBufGetChildContent): the texts and CDATA sections below a node in document order,
+// entity references expanded; any other node, a comment or an element inside an entity's
+// content alike, is only descended into. Attributes are walked the same way.
+
+template <typename Sink>
+bool ChildContent(const xmlNode* first, const void* parent, Sink& sink);
+
+// An entity reference: the content of its declaration, where there is one.
+template <typename Sink>
+bool ReferenceContent(const xmlNode* reference, Sink& sink) {
+    const xmlEntity* entity = xmlGetDocEntity(reference->doc, reference->name);
+    if (entity == nullptr) return true;
+    if (entity->etype == XML_INTERNAL_PREDEFINED_ENTITY) return sink.Add(entity->content);
+    return sink.AddEntity(entity, [entity](auto& content) {
+        return ChildContent(entity->children, entity, content);
+    });
+}
+
+template <typename Sink>
+bool ChildContent(const xmlNode* first, const void* parent, Sink& sink) {
+    const xmlNode* node = first;
+    while (node != nullptr) {
+        if (IsText(node)) {
+            if (!sink.Add(node->content)) return false;
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            if (!ReferenceContent(node, sink)) return false;
+        } else if (node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node->next == nullptr) {
+            node = node->parent;
+            if (node == nullptr || node == parent) return true;
+        }
+        node = node->next;
+    }
+    return true;
+}
+
+template <typename Sink>
+bool NodeContent(const xmlNode* node, Sink& sink) {
+    if (node->type == XML_ENTITY_REF_NODE) return ReferenceContent(node, sink);
+    return ChildContent(node->children, node, sink);
+}
+
+template <typename Sink>
+bool AttributeContent(const xmlAttr* attribute, Sink& sink) {
+    return ChildContent(attribute->children, attribute, sink);
+}
+
+// A text-like node without content, or a reference to no declaration, gives "".
+const char* ContentOf(const xmlChar* content) {
+    return content != nullptr ? AsChars(content) : kEmpty;
+}
+
+bool ReferenceReadsAsNull(const xmlNode* /*reference*/) {
+    return false;
+}
+
+#if LIBXML_VERSION >= 21504
+// Since 2.15.4 xmlGetProp turns every control character into a space in a value that is more than
+// one text node (one with an entity reference), the texts of its entities included.
+void NormalizeAttributeValue(std::string& value) {
+    for (char& c : value) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+}
+#else
+void NormalizeAttributeValue(std::string& /*value*/) {}
+#endif
+
+#else  // LIBXML_VERSION < 21300
+
+// Up to 2.12, xmlBufGetNodeContent and xmlNodeListGetString inline.
 
 template <typename Sink>
 bool NodeContent(const xmlNode* node, Sink& sink);
@@ -172,6 +250,24 @@ bool ListContent(const xmlDoc* doc, const xmlNode* list, Sink& sink) {
     return true;
 }
 
+template <typename Sink>
+bool AttributeContent(const xmlAttr* attribute, Sink& sink) {
+    return ListContent(attribute->doc, attribute->children, sink);
+}
+
+// A text-like node without content, or a reference to no declaration, gives null.
+const char* ContentOf(const xmlChar* content) {
+    return AsChars(content);
+}
+
+bool ReferenceReadsAsNull(const xmlNode* reference) {
+    return xmlGetDocEntity(reference->doc, reference->name) == nullptr;
+}
+
+void NormalizeAttributeValue(std::string& /*value*/) {}
+
+#endif  // LIBXML_VERSION
+
 // Measures what `walk` would build and builds it into `text`; false, with nothing built, when it
 // would exceed kMaxExpandedText.
 template <typename Walk>
@@ -185,16 +281,30 @@ bool Assemble(Walk walk, std::string& text) {
     return true;
 }
 
-}  // namespace
-
-XmlParserContext CreateDescriptionParser(const char* path) {
-    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
-    if (!context) return context;
+// A new context takes its entity substitution, DTD loading and validation from libxml2's
+// process-wide defaults; only kParseOptions may count.
+#if LIBXML_VERSION >= 21300
+// Since 2.13 the options replace whatever the context holds; its fields are deprecated.
+void ClearInheritedOptions(xmlParserCtxt* context) {
+    (void)xmlCtxtSetOptions(context, kParseOptions);
+}
+#else
+// Before, xmlCtxtUseOptions (run by xmlCreateURLParserCtxt) only adds options: the inherited bits
+// stay set, and the parser consults them besides the fields.
+void ClearInheritedOptions(xmlParserCtxt* context) {
     context->options &=
             ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
     context->replaceEntities = 0;
     context->loadsubset = 0;
     context->validate = 0;
+}
+#endif
+
+}  // namespace
+
+XmlParserContext CreateDescriptionParser(const char* path) {
+    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
+    if (context) ClearInheritedOptions(context.get());
     return context;
 }
 
@@ -208,7 +318,7 @@ XmlDocument ParseDescription(xmlParserCtxt* context) {
 
 NodeText::NodeText(const xmlNode* node) {
     if (IsTextLike(node->type)) {
-        text_ = AsChars(node->content);  // xmlNodeGetContent gives a copy of it, or null
+        text_ = ContentOf(node->content);  // xmlNodeGetContent gives a copy of it
         return;
     }
     if (node->type == XML_ELEMENT_NODE) {
@@ -222,8 +332,7 @@ NodeText::NodeText(const xmlNode* node) {
             return;
         }
     } else if (node->type == XML_ENTITY_REF_NODE) {
-        // xmlNodeGetContent gives null for a reference to no declaration.
-        if (xmlGetDocEntity(node->doc, node->name) == nullptr) return;
+        if (ReferenceReadsAsNull(node)) return;
     } else {
         fromLibxml_.reset(xmlNodeGetContent(node));  // no entity inside: nothing to expand
         text_ = AsChars(fromLibxml_.get());
@@ -249,12 +358,11 @@ AttributeText::AttributeText(const xmlNode* node, const char* name) {
     }
     const xmlNode* children = attribute->children;
     if (children != nullptr && children->next == nullptr && IsText(children)) {
-        text_ = AsChars(children->content);  // xmlGetProp gives a copy of it, or null
+        text_ = ContentOf(children->content);  // xmlGetProp gives a copy of it
         return;
     }
-    const xmlDoc* doc = attribute->doc;
-    if (Assemble([doc, children](auto& sink) { return ListContent(doc, children, sink); },
-                 owned_)) {
+    if (Assemble([attribute](auto& sink) { return AttributeContent(attribute, sink); }, owned_)) {
+        NormalizeAttributeValue(owned_);
         text_ = owned_.c_str();  // never null, as xmlGetProp gives "" for an empty value
     }
 }

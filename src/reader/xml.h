@@ -54,10 +54,10 @@ inline bool NameIs(const xmlNode* node, const char* name) {
 // reads as absent and is never built.
 inline constexpr size_t kMaxExpandedText = 10000000;
 
-// A node's text content, exactly what xmlNodeGetContent would return, or null where it would
-// return null or where the text would expand beyond kMaxExpandedText. The common shapes (a
-// text-like node, or an element holding at most one text) are read in place from the document;
-// anything else is measured first and then assembled once, here.
+// A node's text content, exactly what xmlNodeGetContent of the libxml2 built against would return,
+// or null where it would return null or where the text would expand beyond kMaxExpandedText. The
+// common shapes (a text-like node, or an element holding at most one text) are read in place from
+// the document; anything else is measured first and then assembled once, here.
 class NodeText {
   public:
     explicit NodeText(const xmlNode* node);
@@ -73,10 +73,10 @@ class NodeText {
     const char* text_ = nullptr;
 };
 
-// An attribute value, exactly what xmlGetProp would return, or null where it would return null
-// (the attribute is absent) or where the value would expand beyond kMaxExpandedText. A value of
-// one text is read in place; one with entity references is measured first and then assembled
-// once, where xmlGetProp would join it piece by piece.
+// An attribute value, exactly what xmlGetProp of the libxml2 built against would return, or null
+// where it would return null (the attribute is absent) or where the value would expand beyond
+// kMaxExpandedText. A value of one text is read in place; one with entity references is measured
+// first and then assembled once, where xmlGetProp would join it piece by piece.
 class AttributeText {
   public:
     AttributeText(const xmlNode* node, const char* name);

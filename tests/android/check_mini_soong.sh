@@ -1,5 +1,5 @@
 #!/bin/sh
-# check_mini_soong.sh SOURCE_DIR VERSION VIBDESC CXX
+# check_mini_soong.sh SOURCE_DIR VERSION VIBDESC CXX LIBXML2_INCLUDE_DIR LIBXML2_LIBRARY
 # Builds the library module of Android.bp with mini-soong (Debian's Makefile generator for
 # Blueprint's C/C++ modules) against the host's libxml2 and liblog, then checks it as the CMake
 # build is checked: exactly the two entry points exported, liblog needed, and the example's
@@ -10,6 +10,8 @@
 # -Werror (it filters it out), and the include folders of liblog and libxml2.
 set -eu
 source=$(cd "$1" && pwd) version=$2 vibdesc=$(realpath "$3") cxx=$4
+# The libxml2 that the CMake build uses, which need not be the system's.
+libxml2_include=$5 libxml2_libdir=$(dirname "$6")
 android_libdir="/usr/lib/$("$cxx" -print-multiarch)/android"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,9 +32,10 @@ mini-soong Android.bp Makefile 2>mini-soong.log || fail "mini-soong: $(cat mini-
 # It compiles with $(CC) and its C++ default library, so with gcc whatever compiler the rest uses.
 make libkel_vibdesc_internal.a lib_kel_vibrator_desc.so CC=gcc \
     CXXFLAGS="-std=c++17 -O2 -g -Werror" \
-    LDFLAGS="-Wl,--version-script=src/exports.map -Wl,--no-undefined" \
+    LDFLAGS="-Wl,--version-script=src/exports.map -Wl,--no-undefined -L$libxml2_libdir \
+        -Wl,-rpath,$libxml2_libdir" \
     liblog_INCLUDES="-I/usr/include/android" \
-    libxml2_INCLUDES="$(pkg-config --cflags libxml-2.0)" \
+    libxml2_INCLUDES="-I$libxml2_include" \
     libkel_vibdesc_internal_SYSTEM_INCLUDES="-isystem third_party/fast_float/include" \
     lib_kel_vibrator_desc_soversion="$version" >make.log 2>&1 ||
     fail "building the library module: $(tail -n 40 make.log)"

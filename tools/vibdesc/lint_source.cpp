@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,7 +133,14 @@ void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* da
     NoteMarkup(ctx, XML_PI_NODE, "<?");
 }
 
-void OnXmlMessage(void* context, xmlErrorPtr error) {
+// libxml2 2.12 made the structured error callback take its error as const.
+#if LIBXML_VERSION >= 21200
+using XmlErrorArgument = const xmlError*;
+#else
+using XmlErrorArgument = xmlError*;
+#endif
+
+void OnXmlMessage(void* context, XmlErrorArgument error) {
     if (error == nullptr || error->level == XML_ERR_NONE) return;
     auto* messages = static_cast<std::vector<XmlMessage>*>(context);
     XmlMessage message;

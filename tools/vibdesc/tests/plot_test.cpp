@@ -42,7 +42,8 @@ Doc ParseSvg(const std::string& svg) {
     Doc doc(xmlCtxtReadMemory(context, svg.data(), static_cast<int>(svg.size()), "plot.svg",
                               nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const bool wellFormed = context->wellFormed != 0;
-    const char* message = context->lastError.message;
+    const xmlError* error = xmlCtxtGetLastError(context);
+    const char* message = error != nullptr ? error->message : nullptr;
     EXPECT_TRUE(doc != nullptr && wellFormed)
             << "not well-formed: " << (message != nullptr ? message : "?") << "\n"
             << svg.substr(0, 2000);

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Builds libxml2 2.15.4 from Debian unstable's source package (the one behind libxml2-16) and
+# installs it into DIR/prefix (DIR: the first argument, default build-libxml2), for building the
+# project against a newer libxml2 than Debian 12's. The source comes through apt-get source with a
+# private apt configuration under DIR: the machine's own sources stay as they are. Only what the
+# project uses is built: the parser and tree with threads (the concurrency tests), SAX1
+# (xmlParseFile, in the benchmarks), iconv (declared encodings) and HTML (the plot tests read the
+# index page); no Python, no compression, validation, schemas, XPath or output. A prefix that
+# already holds this version is kept.
+# Prints the prefix; the build's log stays in DIR.
+set -eu
+cd "$(dirname "$0")/.."
+version=2.15.4
+package="libxml2=$version+dfsg-1"
+dir="${1:-build-libxml2}"
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+prefix="$dir/prefix"
+
+if [ -x "$prefix/bin/xml2-config" ] && [ "$("$prefix/bin/xml2-config" --version)" = "$version" ] &&
+    printf '#include <libxml/xmlversion.h>\n#ifndef LIBXML_HTML_ENABLED\n#error\n#endif\n' |
+    gcc -E -I"$prefix/include/libxml2" - >/dev/null 2>&1; then
+    echo "$prefix"
+    exit 0
+fi
+
+scripts/ensure-packages.sh dpkg-dev debian-archive-keyring make gcc pkg-config >&2
+
+apt="$dir/apt"
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/etc"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian unstable main" \
+    >"$apt/etc/sources.list"
+set -- -o "Dir::Etc::SourceList=$apt/etc/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+
+source="$dir/source"
+rm -rf "$source" "$prefix"
+mkdir -p "$source"
+apt-get "$@" update >"$dir/apt-update.log" 2>&1 ||
+    { cat "$dir/apt-update.log" >&2; exit 1; }
+(cd "$source" && apt-get "$@" source "$package") >"$dir/apt-source.log" 2>&1 ||
+    { cat "$dir/apt-source.log" >&2; exit 1; }
+tree="$source/libxml2-$version+dfsg"
+
+mkdir -p "$dir/obj"
+(
+    cd "$dir/obj"
+    "$tree/configure" --prefix="$prefix" --disable-static --with-minimum --with-threads \
+        --with-sax1 --with-iconv --with-html --without-python --without-docs CFLAGS="-O2 -g"
+    make -j4
+    make install
+) >"$dir/build.log" 2>&1 || { tail -n 40 "$dir/build.log" >&2; exit 1; }
+rm -f "$prefix"/lib/*.la
+echo "$prefix"
