@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -30,24 +31,6 @@ using kel_test::TempFile;
 using vibdesc::Diagnostic;
 using vibdesc::Severity;
 
-// Every check and its severity, as lint_checks.h documents them.
-const std::map<std::string, Severity> kSeverities = {
-        {"xml-syntax", Severity::kError},          {"xml-warning", Severity::kWarning},
-        {"no-vibrators", Severity::kWarning},      {"missing-type", Severity::kError},
-        {"missing-platform", Severity::kWarning},  {"name-case", Severity::kError},
-        {"unknown-attribute", Severity::kWarning}, {"unknown-element", Severity::kWarning},
-        {"ignored-text", Severity::kWarning},      {"no-number", Severity::kError},
-        {"not-an-integer", Severity::kError},      {"trailing-text", Severity::kWarning},
-        {"out-of-range", Severity::kError},        {"separator", Severity::kError},
-        {"empty-field", Severity::kError},         {"flag-read-as-false", Severity::kError},
-        {"flag-spelling", Severity::kWarning},     {"on-haptic-ms-ignored", Severity::kWarning},
-        {"sample-rate-range", Severity::kWarning}, {"repeated-section", Severity::kError},
-        {"repeated-parameter", Severity::kError},  {"section-stray-node", Severity::kError},
-        {"nested-element", Severity::kError},      {"empty-strength", Severity::kWarning},
-        {"wave-from-comment", Severity::kError},   {"wave-from-text", Severity::kWarning},
-        {"wave-num-mismatch", Severity::kWarning},
-};
-
 // (line, check) of each diagnostic, in order.
 using Found = std::vector<std::pair<long, std::string>>;
 
@@ -56,11 +39,11 @@ std::vector<Diagnostic> LintPath(const std::string& path) {
     std::string ioError;
     EXPECT_TRUE(vibdesc::LintFile(path, diagnostics, ioError)) << ioError;
     for (const Diagnostic& d : diagnostics) {
-        const auto known = kSeverities.find(d.check);
-        if (known == kSeverities.end()) {
-            ADD_FAILURE() << "undocumented check " << d.check;
+        const vibdesc::CheckInfo* known = vibdesc::FindCheck(d.check);
+        if (known == nullptr) {
+            ADD_FAILURE() << "check not in the table: " << d.check;
         } else {
-            EXPECT_EQ(known->second, d.severity) << d.check;
+            EXPECT_EQ(known->severity, d.severity) << d.check;
         }
     }
     return diagnostics;
@@ -164,7 +147,7 @@ TEST(LintChecks, NamesAndStructure) {
              Vibrator("", "\nSAMPLE_RATE=1<!-- fine -->"),
              {{4, "ignored-text"}}},
             {"comments and text between vibrators are passed over",
-             "<!-- a -->\n" + Vibrator("") + "\n<?pi x?>text\n" + Vibrator(""),
+             "<!-- a -->\n" + Vibrator("") + "\n<?pi x?>text\n<v TYPE=\"u\" PLATFORM=\"p\"/>",
              {}},
             {"empty root", "", {{2, "no-vibrators"}}},
             {"second LRA",
@@ -173,7 +156,9 @@ TEST(LintChecks, NamesAndStructure) {
             {"second BOUNDARY",
              Vibrator("", "\n<BOUNDARY/>\n<BOUNDARY/>"),
              {{5, "repeated-section"}}},
-            {"two AWAVE sections add up", Vibrator("", "<AWAVE/><AWAVE/>"), {}},
+            {"two AWAVE sections add up",
+             Vibrator("", "<AWAVE/>\n<AWAVE/>"),
+             {{4, "repeated-awave"}}},
     });
 }
 
@@ -262,6 +247,118 @@ TEST(LintChecks, AWave) {
                    R"(WAVE_NUM="2")"),
              {}},
     });
+}
+
+// Where the library loses what was written, or reads what no device can use.
+TEST(LintChecks, ValuesLostOrUnusable) {
+    RunCases({
+            {"thousands separator", Vibrator(R"(DESC_VER="2,000")"), {{3, "magnitude-lost"}}},
+            {"metric prefix", Vibrator(R"(DESC_VER="2k")"), {{3, "magnitude-lost"}}},
+            {"prefix before a unit",
+             Vibrator(R"(SAMPLE_RATE_MIN="8 kHz")"),
+             {{3, "magnitude-lost"}}},
+            {"prefix on a parameter",
+             Vibrator("", "<LRA><F0>0.17k</F0></LRA>"),
+             {{3, "magnitude-lost"}}},
+            {"a unit alone is no prefix",
+             Vibrator("", "<LRA><F0>170 Hz</F0></LRA>"),
+             {{3, "trailing-text"}}},
+            {"a decimal fraction of three digits",
+             Vibrator(R"(DESC_VER="2.000")"),
+             {{3, "trailing-text"}}},
+            {"negative sample rate",
+             Vibrator(R"(SAMPLE_RATE="-48000" SAMPLE_RATE_MIN="-96000")"),
+             {{3, "negative-value"}, {3, "negative-value"}}},
+            {"negative haptic time",
+             Vibrator(R"(GG_ON_HAPTIC_ENABLE="true" GG_ON_HAPTIC_MS="-5")"),
+             {{3, "negative-value"}}},
+            {"negative LENGTH",
+             Awave("<Fs8><w LENGTH=\"-4\">1</w></Fs8>"),
+             {{3, "negative-value"}}},
+            {"negative WAVE_NUM",
+             Awave("", R"(WAVE_NUM="-1")"),
+             {{3, "negative-value"}, {3, "wave-num-mismatch"}}},
+            {"nan and inf samples",
+             Awave("<Fs8><w>1,nan,\n-inf</w></Fs8>"),
+             {{3, "non-finite-sample"}, {4, "non-finite-sample"}}},
+            {"inf is a fine LRA parameter", Vibrator("", "<LRA><A>inf</A></LRA>"), {}},
+            {"empty TYPE", R"(<v TYPE="" PLATFORM="p"/>)", {{3, "empty-or-padded"}}},
+            {"padded PLATFORM", R"(<v TYPE="t" PLATFORM=" p"/>)", {{3, "empty-or-padded"}}},
+            {"one TYPE twice",
+             Vibrator("") + "\n" + Vibrator("DESC_VER=\"2\""),
+             {{4, "duplicate-type"}}},
+            {"slot synonyms",
+             Awave("<Fs48><w>1</w></Fs48>\n<DefaultStrength><w>2</w></DefaultStrength>"),
+             {{4, "slot-synonyms"}}},
+            {"misspelt attribute", Vibrator(R"(SAMPLE_RAET="1")"), {{3, "misspelt-name"}}},
+            {"misspelt section", Vibrator("", "\n<BOUNDRY/>"), {{4, "misspelt-name"}}},
+            {"misspelt slot", Awave("\n<Fs42/>"), {{4, "misspelt-name"}}},
+            {"misspelt LENGTH", Awave("<Fs8><w LENTGH=\"2\">1</w></Fs8>"), {{3, "misspelt-name"}}},
+            {"a name far from any is unknown",
+             Vibrator(R"(SPEED="1")"),
+             {{3, "unknown-attribute"}}},
+            {"schema location is no attribute of ours",
+             "<v xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" TYPE=\"t\" PLATFORM=\"p\" "
+             "xsi:noNamespaceSchemaLocation=\"vibrators.xsd\"/>",
+             {}},
+    });
+    const std::vector<Diagnostic> typo = LintXml(File(Awave("<Fs42/>")));
+    ASSERT_EQ(typo.size(), 1u);
+    EXPECT_NE(typo[0].message.find("did you mean 'Fs48', 'Fs24' or 'Fs12'?"), std::string::npos)
+            << typo[0].message;
+}
+
+// A TYPE repeats across the files of one run as within one file.
+TEST(LintChecks, TypeAcrossTheFilesOfARun) {
+    const TempFile first(File(Vibrator("")));
+    const TempFile second(File("\n" + Vibrator("")));
+    vibdesc::LintRun run;
+    std::vector<Diagnostic> diagnostics;
+    std::string ioError;
+    ASSERT_TRUE(vibdesc::LintFile(first.path(), diagnostics, ioError, &run));
+    EXPECT_TRUE(diagnostics.empty()) << Messages(diagnostics);
+    ASSERT_TRUE(vibdesc::LintFile(second.path(), diagnostics, ioError, &run));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "duplicate-type"}})) << Messages(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find(first.path() + ":3"), std::string::npos)
+            << diagnostics[0].message;
+}
+
+// Suppressions stand where the library reads nothing; elsewhere, or naming no check, they warn.
+TEST(LintChecks, Suppressions) {
+    const std::string unknown = Vibrator(R"(COLOR="red")");
+    RunCases({
+            {"for the next vibrator element",
+             "<!-- vibdesc-lint: disable=unknown-attribute -->\n" + unknown + "\n" +
+                     "<v TYPE=\"u\" PLATFORM=\"p\" COLOR=\"red\"/>",
+             {{5, "unknown-attribute"}}},
+            {"several checks",
+             "<!-- vibdesc-lint: disable=unknown-attribute,missing-platform -->"
+             "<v TYPE=\"t\" COLOR=\"red\"/>",
+             {}},
+            {"an unknown check",
+             "<!-- vibdesc-lint: disable=unknown-atribute -->\n" + unknown,
+             {{3, "bad-suppression"}, {4, "unknown-attribute"}}},
+            {"an unknown directive",
+             "<!-- vibdesc-lint: enable=name-case -->" + Vibrator(""),
+             {{3, "bad-suppression"}}},
+            {"after the last vibrator",
+             Vibrator("") + "<!-- vibdesc-lint: disable=no-number -->",
+             {{3, "bad-suppression"}}},
+            {"inside a vibrator element",
+             Vibrator(R"(COLOR="red")", "\n<!-- vibdesc-lint: disable=unknown-attribute -->"),
+             {{3, "unknown-attribute"}, {4, "bad-suppression"}}},
+    });
+    const std::string file =
+            "<?xml version=\"1.0\"?>\n<!-- vibdesc-lint: disable-file=unknown-attribute "
+            "-->\n<vibrators>\n" +
+            unknown + "\n" + unknown + "\n</vibrators>\n";
+    const std::vector<Diagnostic> whole = LintXml(file);
+    EXPECT_EQ(Summary(whole), (Found{{5, "duplicate-type"}})) << Messages(whole);
+    const std::vector<Diagnostic> misspelt =
+            LintXml(File("<!-- vibdesc-lint: disable=unknown-atribute -->" + unknown));
+    ASSERT_FALSE(misspelt.empty());
+    EXPECT_NE(misspelt[0].message.find("did you mean 'unknown-attribute'?"), std::string::npos)
+            << misspelt[0].message;
 }
 
 TEST(LintChecks, NotWellFormed) {
@@ -390,7 +487,7 @@ TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
     const kel_test::ParseResult read = kel_test::ParseXml(File(vibrators));
     EXPECT_EQ(read.descs.size(), 1u);
     const std::vector<Diagnostic> diagnostics = LintXml(File(vibrators));
-    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}, {4, "missing-platform"}}));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}}));
     EXPECT_NE(diagnostics[0].message.find("the 2 vibrator elements after it"), std::string::npos);
 }
 
@@ -409,14 +506,15 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// Runs `vibdesc lint args...` with stdout on a pipe-like file or on a terminal, in the test's
-// environment less NO_COLOR and TERM, plus `env`.
-ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                bool terminal = false) {
+// Runs `vibdesc COMMAND args...` with stdout on a pipe-like file or on a terminal, in the test's
+// environment less NO_COLOR and TERM, plus `env`; `input` arrives on stdin through a pipe.
+ToolRun RunTool(const std::string& command, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {}, bool terminal = false,
+                const std::string& input = "") {
     ToolRun run;
     const TempFile out("");
     const TempFile err("");
-    std::vector<std::string> argv = {VIBDESC_PATH, "lint"};
+    std::vector<std::string> argv = {VIBDESC_PATH, command};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envv;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -443,9 +541,16 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
         // Held open here too, so that the terminal's output outlives the child.
         slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
     }
+    std::signal(SIGPIPE, SIG_IGN);  // a child that never reads its input
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return run;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = pipeFds[0];
+        ::close(pipeFds[1]);
         const int outFd = terminal ? slave : ::open(out.path().c_str(), O_WRONLY);
         const int errFd = ::open(err.path().c_str(), O_WRONLY);
         if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
@@ -455,6 +560,14 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
         ::execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
+    ::close(pipeFds[0]);
+    // The inputs are small enough for the pipe's buffer, or the child reads as it goes.
+    for (std::size_t written = 0; written < input.size();) {
+        const ssize_t n = ::write(pipeFds[1], input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += std::size_t(n);
+    }
+    ::close(pipeFds[1]);
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
@@ -474,9 +587,14 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
     return run;
 }
 
+ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                bool terminal = false, const std::string& input = "") {
+    return RunTool("lint", args, env, terminal, input);
+}
+
 const std::string kClean = File(Vibrator(""));
 const std::string kWarning = File(Vibrator(R"(SAMPLE_RATE="48000Hz")"));
-const std::string kError = File(Vibrator(R"(SAMPLE_RATE="fast")"));
+const std::string kError = File(R"(<v TYPE="e" PLATFORM="p" SAMPLE_RATE="fast"/>)");
 
 TEST(LintCommand, ExitStatus) {
     const TempFile clean(kClean);
@@ -523,11 +641,100 @@ TEST(LintCommand, PlainTextOffATerminalOrWithNoColor) {
     EXPECT_EQ(RunLint({file.path()}).out, expected);
     EXPECT_EQ(RunLint({file.path()}, {"TERM=xterm"}).out, expected);
     // On a terminal the line ends in CR LF; the text is the same.
-    const ToolRun noColor = RunLint({file.path()}, {"TERM=xterm", "NO_COLOR="}, true);
+    const ToolRun noColor = RunLint({file.path()}, {"TERM=xterm", "NO_COLOR=1"}, true);
     EXPECT_EQ(noColor.out.find('\033'), std::string::npos) << noColor.out;
     EXPECT_EQ(noColor.out.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
     const ToolRun colour = RunLint({file.path()}, {"TERM=xterm"}, true);
     EXPECT_NE(colour.out.find("\033["), std::string::npos) << colour.out;
+}
+
+// NO_COLOR counts only when set and not empty; --color overrides the environment either way.
+TEST(LintCommand, ColourChoice) {
+    const TempFile file(kWarning);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool terminal;
+        bool coloured;
+    } cases[] = {
+            {{}, {"TERM=xterm", "NO_COLOR="}, true, true},
+            {{}, {"TERM=dumb"}, true, false},
+            {{"--color=never"}, {"TERM=xterm"}, true, false},
+            {{"--color=always"}, {}, false, true},
+            {{"--color=always"}, {"NO_COLOR=1"}, false, true},
+            {{"--color=auto"}, {"TERM=xterm", "NO_COLOR=1"}, true, false},
+            {{"--color=auto"}, {"TERM=xterm"}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(file.path());
+        const ToolRun run = RunLint(args, c.env, c.terminal);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        for (const std::string& e : c.env) shown += e + " ";
+        EXPECT_EQ(run.out.find("\033[") != std::string::npos, c.coloured) << shown << run.out;
+    }
+    EXPECT_EQ(RunLint({"--color=sometimes", file.path()}).status, 2);
+}
+
+// A message that holds a line feed, from libxml2 or from the file's own bytes, stays on the
+// diagnostic's one line: a file cannot forge a diagnostic of its own.
+TEST(LintCommand, OneDiagnosticOneLine) {
+    const TempFile forged("<doc><![CDATA[\no.xml:9:9: error: forged [name-case]\n\n");
+    const TempFile latin1("<?xml version=\"1.0\"?>\n<r>\xe9t\xe9</r>\n");
+    for (const TempFile* file : {&forged, &latin1}) {
+        const ToolRun text = RunLint({file->path()});
+        const ToolRun json = RunLint({"--format", "json", file->path()});
+        const nlohmann::json diagnostics = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(diagnostics.is_array()) << json.out;
+        ASSERT_FALSE(diagnostics.empty());
+        std::istringstream lines(text.out);
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind(file->path() + ":", 0), 0u) << line;
+        }
+        EXPECT_EQ(count, diagnostics.size()) << text.out;
+        EXPECT_EQ(text.out.find("forged [name-case]\n"), std::string::npos) << text.out;
+    }
+}
+
+// Standard input, named "-", is read once: as a file that cannot be opened twice is.
+TEST(LintCommand, StandardInputIsReadOnce) {
+    const ToolRun devStdin = RunLint({"/dev/stdin"}, {}, false, kWarning);
+    EXPECT_EQ(devStdin.status, 0) << devStdin.out << devStdin.err;
+    EXPECT_NE(devStdin.out.find("/dev/stdin:3:44: warning:"), std::string::npos) << devStdin.out;
+    const ToolRun dash = RunLint({"-"}, {}, false, kError);
+    EXPECT_EQ(dash.status, 1);
+    EXPECT_EQ(dash.out.rfind("<stdin>:3:", 0), 0u) << dash.out << dash.err;
+    EXPECT_EQ(RunLint({"-", "-"}, {}, false, kClean).status, 2) << "stdin cannot be read twice";
+}
+
+// Every column counts bytes, from the first byte behind a byte order mark: libxml2's own errors
+// as much as the value checks.
+TEST(LintChecks, ColumnsCountBytesBehindAByteOrderMark) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& prefix : {std::string(), bom}) {
+        const std::vector<Diagnostic> syntax = LintXml(prefix + "<a>\xc3\xa9\xc3\xa9\xc3\xa9</b>");
+        ASSERT_FALSE(syntax.empty());
+        EXPECT_EQ(syntax[0].where.line, 1);
+        EXPECT_EQ(syntax[0].where.column, 14) << syntax[0].message;
+        const std::vector<Diagnostic> value =
+                LintXml(prefix + "<r><v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" DESC_VER=\"1x\"/></r>");
+        ASSERT_EQ(value.size(), 1u) << Messages(value);
+        EXPECT_EQ(value[0].where.column, 41) << value[0].message;
+    }
+}
+
+// After a vibrator element without "TYPE" the library reads nothing more: no value of that
+// element or of a later one "reads as" anything.
+TEST(LintChecks, NothingReadsAsAnythingPastTheStop) {
+    const std::vector<Diagnostic> diagnostics =
+            LintXml(File(Vibrator("") + "\n<v PLATFORM=\"p\" SAMPLE_RATE=\"fast\"/>\n" +
+                         "<v TYPE=\"u\" PLATFORM=\"p\" DESC_VER=\"x\"><LRA><A>b</A></LRA></v>"));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}})) << Messages(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find("the vibrator element after it is not read"),
+              std::string::npos)
+            << diagnostics[0].message;
 }
 
 TEST(LintCommand, JsonIsAnArrayOfDiagnostics) {

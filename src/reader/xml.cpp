@@ -187,14 +187,29 @@ bool Assemble(Walk walk, std::string& text) {
 
 }  // namespace
 
-XmlParserContext CreateDescriptionParser(const char* path) {
-    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
-    if (!context) return context;
+namespace {
+
+void ClearInheritedDefaults(xmlParserCtxt* context) {
     context->options &=
             ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
     context->replaceEntities = 0;
     context->loadsubset = 0;
     context->validate = 0;
+}
+
+}  // namespace
+
+XmlParserContext CreateDescriptionParser(const char* path) {
+    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
+    if (context) ClearInheritedDefaults(context.get());
+    return context;
+}
+
+XmlParserContext CreateDescriptionParserForText(const char* text, int size) {
+    XmlParserContext context(xmlCreateMemoryParserCtxt(text, size));
+    if (!context) return context;
+    (void)xmlCtxtUseOptions(context.get(), kParseOptions);
+    ClearInheritedDefaults(context.get());
     return context;
 }
 
