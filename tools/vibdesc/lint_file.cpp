@@ -113,7 +113,8 @@ void CheckDuplicateType(Lint& lint, const xmlNode* vibrator, LintRun& run) {
     if (!type) return;
     const Location where = LocateAttribute(
             lint.file, vibrator, xmlHasProp(vibrator, kel::AsXml(kel::kAttributes[0].name)));
-    const auto [seen, first] = run.types.emplace(type.get(), LintRun::Seen{lint.file.name, where.line});
+    const auto [seen, first] =
+            run.types.emplace(type.get(), LintRun::Seen{lint.file.name, where.line});
     if (first) return;
     const std::string place = seen->second.file == lint.file.name
                                       ? "line " + std::to_string(seen->second.line)

@@ -120,8 +120,7 @@ void ReportField(Lint& lint, const NumberSite& site, const char* text, const Fie
             return;
         case FieldFault::kEmpty:
             if (!list) {
-                Report(lint, at(fieldBegin), "no-number",
-                       site.what + " is empty: it reads as 0");
+                Report(lint, at(fieldBegin), "no-number", site.what + " is empty: it reads as 0");
             } else if (fieldBegin == text && *fieldEnd == '\0') {
                 Report(lint, at(fieldBegin), "empty-field",
                        site.what + " is empty: it reads as one number, 0");
@@ -228,8 +227,7 @@ IntegerReading CheckInteger(Lint& lint, const xmlNode* element, const xmlAttr* a
     if (ChangesMagnitude(end, end + std::strlen(end))) {
         Report(lint, at(end), "magnitude-lost",
                subject + " is " + Quote(value) + ": it reads as " + number + ", as the trailing " +
-                       Quote(Trim(end)) +
-                       " is ignored, which changes it by orders of magnitude");
+                       Quote(Trim(end)) + " is ignored, which changes it by orders of magnitude");
         return reading;
     }
     // "2.5", "1e3" or "0x10" would read as another number if integers were read as reals.
@@ -276,7 +274,6 @@ bool CheckFlag(Lint& lint, const xmlNode* element, const xmlAttr* attribute, con
     }
     return flag;
 }
-
 
 void CheckNotNegative(Lint& lint, Location where, const std::string& what, double value) {
     if (!(value < 0)) return;

@@ -24,13 +24,13 @@ std::string Text(const std::vector<FileReport>& files, bool colour) {
     for (const FileReport& file : files) {
         const std::string name = OneLine(file.name);
         for (const Diagnostic& d : file.diagnostics) {
-            const char* kind = !colour                           ? ""
+            const char* kind = !colour                          ? ""
                                : d.severity == Severity::kError ? "\033[1;31m"
                                                                 : "\033[1;35m";
             out += bold + name + ":" + std::to_string(d.where.line) + ":" +
                    std::to_string(d.where.column) + ":" + reset + " " + kind +
-                   SeverityName(d.severity) + ":" + reset + " " + OneLine(d.message) + " [" +
-                   kind + d.check + reset + "]\n";
+                   SeverityName(d.severity) + ":" + reset + " " + OneLine(d.message) + " [" + kind +
+                   d.check + reset + "]\n";
         }
     }
     return out;
@@ -86,8 +86,8 @@ std::string Github(const std::vector<FileReport>& files) {
                    " file=" + GithubEscape(file.name, true) +
                    ",line=" + std::to_string(d.where.line) +
                    ",col=" + std::to_string(d.where.column) +
-                   ",title=" + GithubEscape(d.check, true) +
-                   "::" + GithubEscape(d.message, false) + "\n";
+                   ",title=" + GithubEscape(d.check, true) + "::" + GithubEscape(d.message, false) +
+                   "\n";
         }
     }
     return out;

@@ -25,8 +25,7 @@ struct FileReport {
 };
 
 // The whole output for the files, in order. `colour` applies to text alone.
-std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format,
-                              bool colour);
+std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format, bool colour);
 
 // A text shown on one line: line ends and other control characters escaped ("\n", "\x1b").
 std::string OneLine(const std::string& text);

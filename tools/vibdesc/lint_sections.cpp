@@ -148,10 +148,10 @@ void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally) {
         tally.waveNumAttribute = xmlHasProp(section, AsXml(kel::kWaveNumAttribute));
         tally.waveNum = CheckInteger(lint, section, tally.waveNumAttribute, kel::kWaveNumAttribute,
                                      waveNum.get(), "the wave count of the fullest slot");
-        CheckNotNegative(
-                lint, LocateInAttributeValue(lint.file, section, tally.waveNumAttribute, 0),
-                "attribute " + Name(kel::kWaveNumAttribute) + " of " + Name(section),
-                tally.waveNum.value);
+        CheckNotNegative(lint,
+                         LocateInAttributeValue(lint.file, section, tally.waveNumAttribute, 0),
+                         "attribute " + Name(kel::kWaveNumAttribute) + " of " + Name(section),
+                         tally.waveNum.value);
     }
     CheckAttributeNames(lint, section, {kel::kWaveNumAttribute}, true);
     for (const xmlNode* child = section->children; child != nullptr; child = child->next) {

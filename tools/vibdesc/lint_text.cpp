@@ -116,9 +116,8 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
 }  // namespace
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::vector<const char*> MeantNames(const char* name, const std::vector<const char*>& known,

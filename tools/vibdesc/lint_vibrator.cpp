@@ -85,10 +85,10 @@ void CheckNameText(Lint& lint, const xmlNode* vibrator, const xmlAttr* attribute
     if (!value.empty() && Trim(value).size() == value.size()) return;
     const std::string subject = "attribute " + Name(name) + " of " + Name(vibrator);
     Report(lint, LocateInAttributeValue(lint.file, vibrator, attribute, 0), "empty-or-padded",
-           value.empty() ? subject + " is empty"
-                         : subject + " is " + Quote(value) +
-                                   ", spaces included: it reads so and matches no " +
-                                   Quote(Trim(value)));
+           value.empty()
+                   ? subject + " is empty"
+                   : subject + " is " + Quote(value) +
+                             ", spaces included: it reads so and matches no " + Quote(Trim(value)));
 }
 
 std::string DefaultText(const kel::AttributeRow& row) {
@@ -153,9 +153,9 @@ void CheckVibratorAttributes(Lint& lint, const xmlNode* vibrator) {
                 read.*row.integerField = reading.value;
                 readings[i].comparable = reading.hasNumber;
                 if (row.integerField != &KelVibratorDesc::mDescVer) {
-                    CheckNotNegative(lint, LocateInAttributeValue(lint.file, vibrator, attribute, 0),
-                                     "attribute " + Name(row.name) + " of " + Name(vibrator),
-                                     reading.value);
+                    CheckNotNegative(
+                            lint, LocateInAttributeValue(lint.file, vibrator, attribute, 0),
+                            "attribute " + Name(row.name) + " of " + Name(vibrator), reading.value);
                 }
                 break;
             }

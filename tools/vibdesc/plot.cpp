@@ -59,24 +59,26 @@ int RunPlot(int argc, char** argv) {
             "Draws the records that the library reads from a description file, every wave "
             "of its waveform tables included, as one SVG picture.",
             "vibdesc plot");
-    std::string file;
-    app.add_option("FILE", file, "the description file")->required();
+    std::string path;
+    app.add_option("FILE", path, "the description file; '-' is standard input")->required();
     std::string output;
     app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: FILE with .svg)")
+                   "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout for "
+                   "standard input)")
             ->type_name("OUT");
     std::string type;
     CLI::Option* typeOption =
             app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
                     ->type_name("NAME");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (output.empty()) output = DefaultOutput(file);
+    if (output.empty()) output = path == "-" ? "-" : DefaultOutput(path);
+    const std::string file = DisplayName(path);
 
     // The picture and this command's own messages say what went wrong; the library's progress
     // lines would only be noise here ('vibdesc dump --log-level' shows them).
     SetLogLevel(LogLevel::kNone);
     std::vector<KelVibratorDesc> descs;
-    const FileRead read = ReadDescriptionFile(file, descs);
+    const FileRead read = ReadDescriptionFile(path, descs);
     if (read.failure != nullptr) {
         std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
         return 1;
