@@ -19,6 +19,8 @@ if(TARGET kel_host_log)
     install(TARGETS kel_host_log LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(TARGETS vibdesc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The XML Schema of description files, for editors (README: "vibdesc schema").
+install(FILES schema/kel_vibrator_desc.xsd DESTINATION ${CMAKE_INSTALL_DATADIR}/kel_vibrator_desc)
 
 install(EXPORT KelVibratorDescTargets
     NAMESPACE KelVibratorDesc::

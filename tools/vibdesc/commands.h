@@ -8,6 +8,7 @@ namespace vibdesc {
 int RunDump(int argc, char** argv);
 int RunLint(int argc, char** argv);
 int RunPlot(int argc, char** argv);
+int RunSchema(int argc, char** argv);
 
 }  // namespace vibdesc
 

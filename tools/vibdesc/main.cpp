@@ -12,6 +12,7 @@ constexpr char kUsage[] =
         "  dump   print the records the library reads from each file (JSON or text)\n"
         "  lint   report what the library would read differently from what was meant\n"
         "  plot   draw the waveform tables of a file as SVG\n"
+        "  schema print the XML Schema of description files, for editors\n"
         "\n"
         "'vibdesc <command> --help' describes a command's options.\n";
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "dump") == 0) return vibdesc::RunDump(argc - 1, argv + 1);
         if (std::strcmp(command, "lint") == 0) return vibdesc::RunLint(argc - 1, argv + 1);
         if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
+        if (std::strcmp(command, "schema") == 0) return vibdesc::RunSchema(argc - 1, argv + 1);
         if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
