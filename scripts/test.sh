@@ -4,7 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ binutils pkg-config libxml2-dev libgtest-dev \
-    libfast-float-dev libcli11-dev nlohmann-json3-dev locales-all libpng-dev librsvg2-bin
+    libfast-float-dev libcli11-dev nlohmann-json3-dev locales-all libpng-dev librsvg2-bin \
+    libxml2-utils python3-jsonschema
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -DKEL_VIBDESC_WERROR=ON -DBUILD_TESTING=ON ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"

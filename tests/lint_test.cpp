@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -89,10 +91,44 @@ std::string Awave(const std::string& content, const std::string& attributes = ""
     return Vibrator("", "<AWAVE " + attributes + ">" + content + "</AWAVE>");
 }
 
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunProgram(std::vector<std::string> argv, const std::vector<std::string>& env,
+                   bool terminal, const std::string& input);
+
+bool HasError(const std::vector<Diagnostic>& diagnostics) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(),
+                       [](const Diagnostic& d) { return d.severity == Severity::kError; });
+}
+
+// The validators (xmllint, python3-jsonschema) and README are the host's; a device has none.
+#if defined(__ANDROID__)
+constexpr bool kOnHost = false;
+#else
+constexpr bool kOnHost = true;
+#endif
+
+// xmllint's verdict on a file against the schema that `vibdesc schema` prints.
+ToolRun ValidateAgainstSchema(const std::string& path) {
+    return RunProgram({"/usr/bin/xmllint", "--noout", "--schema", SCHEMA_PATH, path}, {}, false,
+                      "");
+}
+
+// Every case's diagnostics; and a file that lint passes without error validates against the
+// schema, so that an editor never flags what lint accepts.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        const std::vector<Diagnostic> diagnostics = LintXml(File(c.vibrators));
+        const TempFile file(File(c.vibrators));
+        const std::vector<Diagnostic> diagnostics = LintPath(file.path());
         EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+        if (kOnHost && !HasError(diagnostics)) {
+            const ToolRun validation = ValidateAgainstSchema(file.path());
+            EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
+        }
     }
 }
 
@@ -455,6 +491,30 @@ TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
 
 TEST(LintExamples, TheRealisticExampleIsClean) {
     EXPECT_EQ(Messages(LintPath(EXAMPLES_DIR "/vibrators.xml")), "");
+    if (kOnHost) {
+        const ToolRun validation = ValidateAgainstSchema(EXAMPLES_DIR "/vibrators.xml");
+        EXPECT_EQ(validation.status, 0) << validation.err;
+    }
+}
+
+// The schema is no blank cheque: it refuses what lint calls an error in the places it declares.
+TEST(LintSchema, RefusesWhatLintCallsAnErrorWhereItKnowsTheNames) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    const char* const refused[] = {
+            R"(<vibrator PLATFORM="p"/>)",
+            R"(<vibrator TYPE="t" SAMPLE_RATE="fast"/>)",
+            R"(<vibrator TYPE="t" WEAK_VIBRATOR="True"/>)",
+            R"(<v TYPE="t"><AWAVE WAVE_NUM="all"/></v>)",
+            R"(<v TYPE="t"><AWAVE><Fs8><wave>1,,2</wave></Fs8></AWAVE></v>)",
+            R"(<v TYPE="t"><AWAVE><Fs8><wave LENGTH="">1</wave></Fs8></AWAVE></v>)",
+            R"(<v TYPE="t"><AWAVE><AWaveFreq>fast</AWaveFreq></AWAVE></v>)",
+            R"(<v TYPE="t"><LRA>text<A>1</A></LRA></v>)",
+    };
+    for (const char* vibrator : refused) {
+        const TempFile file(File(vibrator));
+        EXPECT_TRUE(HasError(LintPath(file.path()))) << vibrator;
+        EXPECT_NE(ValidateAgainstSchema(file.path()).status, 0) << vibrator;
+    }
 }
 
 // The linter's model of a file against what the library makes of it: the wave count it expects
@@ -493,12 +553,6 @@ TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
 
 // ---- The command ----
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -508,14 +562,11 @@ std::string ReadAll(const std::string& path) {
 
 // Runs `vibdesc COMMAND args...` with stdout on a pipe-like file or on a terminal, in the test's
 // environment less NO_COLOR and TERM, plus `env`; `input` arrives on stdin through a pipe.
-ToolRun RunTool(const std::string& command, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, bool terminal = false,
-                const std::string& input = "") {
+ToolRun RunProgram(std::vector<std::string> argv, const std::vector<std::string>& env,
+                   bool terminal, const std::string& input) {
     ToolRun run;
     const TempFile out("");
     const TempFile err("");
-    std::vector<std::string> argv = {VIBDESC_PATH, command};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envv;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "NO_COLOR=", 9) != 0 && std::strncmp(*e, "TERM=", 5) != 0) {
@@ -587,9 +638,10 @@ ToolRun RunTool(const std::string& command, const std::vector<std::string>& args
     return run;
 }
 
-ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+ToolRun RunLint(std::vector<std::string> args, const std::vector<std::string>& env = {},
                 bool terminal = false, const std::string& input = "") {
-    return RunTool("lint", args, env, terminal, input);
+    args.insert(args.begin(), {VIBDESC_PATH, "lint"});
+    return RunProgram(args, env, terminal, input);
 }
 
 const std::string kClean = File(Vibrator(""));
@@ -770,6 +822,142 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
+}
+
+// SARIF 2.1.0 as the official schema has it (checked by a JSON-schema validator), every check a
+// rule, and regions whose line and column are those of their byte offset in the file.
+TEST(LintCommand, SarifValidatesAgainstTheSchema) {
+    if (!kOnHost) GTEST_SKIP() << "python3-jsonschema is a host program";
+    const TempFile bom("\xEF\xBB\xBF" + File("<v TYPE=\"\xc3\xa9\" PLATFORM=\"\xc3\xa9\" "
+                                              "DESC_VER=\"1x\"/>"));
+    const TempFile broken("<r>\n<v TYPE=\"\xc3\xa9\xc3\xa9\">\n</r>\n");
+    const TempFile clean(kClean);
+    const std::vector<std::vector<std::string>> runs = {
+            {EXAMPLES_DIR "/mistakes.xml", bom.path(), broken.path()},
+            {clean.path()},
+            {clean.path(), "/nonexistent/vibrators.xml"},
+            {"-"},
+    };
+    std::vector<std::unique_ptr<TempFile>> logs;
+    std::vector<std::string> validate = {"/usr/bin/python3", TEST_SOURCE_DIR "/validate_sarif.py",
+                                         KEL_TEST_DATA_DIR "/sarif/sarif-schema-2.1.0.json"};
+    for (const std::vector<std::string>& files : runs) {
+        std::vector<std::string> args = {"--format", "sarif"};
+        args.insert(args.end(), files.begin(), files.end());
+        const ToolRun run = RunLint(args, {}, false, kWarning);
+        const nlohmann::json log = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(log.is_object()) << run.out;
+        const nlohmann::json& results = log["runs"][0]["results"];
+        const nlohmann::json& rules = log["runs"][0]["tool"]["driver"]["rules"];
+        EXPECT_EQ(rules.size(), vibdesc::kCheckCount);
+        for (const nlohmann::json& result : results) {
+            const nlohmann::json& rule = rules[result["ruleIndex"].get<std::size_t>()];
+            EXPECT_EQ(rule["id"], result["ruleId"]);
+            EXPECT_EQ(rule["defaultConfiguration"]["level"], result["level"]);
+        }
+        if (files.size() == 3) {
+            EXPECT_GT(results.size(), 30u);
+        }
+        logs.push_back(std::make_unique<TempFile>(run.out));
+        validate.push_back(logs.back()->path());
+    }
+    const ToolRun validation = RunProgram(validate, {}, false, "");
+    EXPECT_EQ(validation.status, 0) << validation.out << validation.err;
+}
+
+// GitHub Actions workflow commands: a line each, the message and properties escaped as the
+// runner reads them, so that a line end or a comma cannot cut or forge a command.
+TEST(LintCommand, GithubWorkflowCommands) {
+    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included.
+    const TempFile file("<doc><![CDATA[50%, \n::error::forged");
+    const ToolRun run = RunLint({"--format", "github", file.path()});
+    EXPECT_EQ(run.status, 1);
+    std::istringstream lines(run.out);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.rfind("::error file=" + file.path() + ",line=2,col=16,", 0), 0u) << line;
+        EXPECT_NE(line.find(",title=xml-syntax::"), std::string::npos) << line;
+    }
+    EXPECT_GE(count, 1u);
+    EXPECT_NE(run.out.find("finished%0A50%25, %0A::error::forg"), std::string::npos) << run.out;
+    const TempFile odd(kWarning);
+    const std::string name = odd.path() + ",x:y";
+    ASSERT_EQ(std::rename(odd.path().c_str(), name.c_str()), 0);
+    const ToolRun renamed = RunLint({"--format", "github", name});
+    std::remove(name.c_str());
+    EXPECT_EQ(renamed.out.rfind("::warning file=" + odd.path() + "%2Cx%3Ay,line=3,col=44,", 0), 0u)
+            << renamed.out;
+}
+
+TEST(LintCommand, RuleControl) {
+    const TempFile file(File(Vibrator(R"(SAMPLE_RATE="48000Hz" COLOR="red" DESC_VER="x")")));
+    const auto checks = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--format", "json", file.path()});
+        const ToolRun run = RunLint(args);
+        std::vector<std::string> found;
+        const nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+        if (json.is_array()) {
+            for (const nlohmann::json& d : json) found.push_back(d["check"]);
+        }
+        return std::make_pair(run.status, found);
+    };
+    using Outcome = std::pair<int, std::vector<std::string>>;
+    EXPECT_EQ(checks({}), (Outcome{1, {"trailing-text", "unknown-attribute", "no-number"}}));
+    EXPECT_EQ(checks({"--min-severity", "error"}), (Outcome{1, {"no-number"}}));
+    EXPECT_EQ(checks({"--disable", "no-number"}),
+              (Outcome{0, {"trailing-text", "unknown-attribute"}}));
+    EXPECT_EQ(checks({"--disable", "no-number,trailing-text", "--werror"}),
+              (Outcome{1, {"unknown-attribute"}}));
+    EXPECT_EQ(checks({"--enable", "trailing-text", "--enable", "unknown-attribute"}),
+              (Outcome{0, {"trailing-text", "unknown-attribute"}}));
+    EXPECT_EQ(checks({"--enable", "no-number", "--disable", "no-number"}), (Outcome{0, {}}));
+    // Each --enable or --disable takes one value: the file behind it stays a file.
+    const ToolRun single = RunLint({"--disable", "no-number", file.path()});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(single.out.find("[trailing-text]"), std::string::npos) << single.out;
+    const ToolRun unknown = RunLint({"--disable", "no-numbr", file.path()});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'"), std::string::npos) << unknown.err;
+}
+
+// --list-checks and README's table of checks come from one table and must say the same.
+TEST(LintCommand, ListChecksAgreesWithReadme) {
+    if (!kOnHost) GTEST_SKIP() << "README stays in the source tree";
+    const ToolRun run = RunLint({"--list-checks"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // name -> "severity: description"; README may set parts of a description as `code`.
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        std::string severity;
+        std::string description;
+        words >> name >> severity >> std::ws;
+        std::getline(words, description);
+        listed[name] = severity + ": " + description;
+    }
+    EXPECT_EQ(listed.size(), vibdesc::kCheckCount);
+    std::map<std::string, std::string> documented;
+    std::istringstream readme(ReadAll(TEST_SOURCE_DIR "/../README.md"));
+    const auto cell = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    for (std::string line; std::getline(readme, line);) {
+        // | `name` | severity | description |
+        if (line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::size_t begin = 1;
+        for (std::size_t bar; (bar = line.find('|', begin)) != std::string::npos; begin = bar + 1) {
+            cells.push_back(cell(line.substr(begin, bar - begin)));
+        }
+        if (cells.size() == 3) documented[cells[0]] = cells[1] + ": " + cells[2];
+    }
+    EXPECT_EQ(documented, listed);
 }
 
 // The fuzz target's check holds on the examples and on a broken file, and on every input that

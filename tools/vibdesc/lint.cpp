@@ -98,13 +98,14 @@ int RunLint(int argc, char** argv) {
     std::vector<std::string> enable;
     app.add_option("--enable", enable, "report only these checks (repeatable, or comma-separated)")
             ->type_name("CHECK")
-            ->take_all()
+            ->type_size(1)
             ->allow_extra_args(false);
     std::vector<std::string> disable;
     app.add_option("--disable", disable,
                    "do not report these checks (repeatable, or "
                    "comma-separated)")
             ->type_name("CHECK")
+            ->type_size(1)
             ->allow_extra_args(false);
     Severity minimum = Severity::kWarning;
     app.add_option("--min-severity", minimum,
@@ -116,6 +117,11 @@ int RunLint(int argc, char** argv) {
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
+    app.footer(
+            "A file turns checks off with a comment where the library reads nothing, before the "
+            "root element or between vibrator elements: <!-- vibdesc-lint: disable=CHECK,... --> "
+            "for the next vibrator element, <!-- vibdesc-lint: disable-file=CHECK,... --> for the "
+            "whole file. Colour follows --color; NO_COLOR set and not empty turns auto's off.");
     std::vector<std::string> files;
     app.add_option("FILE", files,
                    "description files, checked in order, as the files of one device: a TYPE "
