@@ -482,8 +482,14 @@ TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
             {87, "name-case"},
             {90, "wave-from-text"},
             {91, "empty-strength"},
-            {99, "missing-type"},
-            {99, "name-case"},
+            {100, "duplicate-type"},
+            {100, "sample-rate-range"},
+            {100, "magnitude-lost"},
+            {100, "misspelt-name"},
+            {102, "magnitude-lost"},
+            {104, "misspelt-name"},
+            {113, "missing-type"},
+            {113, "name-case"},
     };
     const std::vector<Diagnostic> diagnostics = LintPath(EXAMPLES_DIR "/mistakes.xml");
     EXPECT_EQ(Summary(diagnostics), expected) << Messages(diagnostics);
