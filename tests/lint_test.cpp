@@ -835,7 +835,7 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
 TEST(LintCommand, SarifValidatesAgainstTheSchema) {
     if (!kOnHost) GTEST_SKIP() << "python3-jsonschema is a host program";
     const TempFile bom("\xEF\xBB\xBF" + File("<v TYPE=\"\xc3\xa9\" PLATFORM=\"\xc3\xa9\" "
-                                              "DESC_VER=\"1x\"/>"));
+                                             "DESC_VER=\"1x\"/>"));
     const TempFile broken("<r>\n<v TYPE=\"\xc3\xa9\xc3\xa9\">\n</r>\n");
     const TempFile clean(kClean);
     const std::vector<std::vector<std::string>> runs = {
@@ -972,6 +972,11 @@ TEST(LintFuzzRegressions, CheckHoldsOnExamplesAndKeptInputs) {
     std::vector<std::string> inputs = {ReadAll(std::string(EXAMPLES_DIR) + "/mistakes.xml"),
                                        ReadAll(std::string(EXAMPLES_DIR) + "/vibrators.xml"),
                                        "<r>\n<v TYPE=\"a\">\n</r>\n", ""};
+    // Compressed, as libxml2 reads a file: lint reads it as the library does, whatever it does.
+    if (kOnHost) {
+        inputs.push_back(
+                RunProgram({"/bin/gzip", "-c", EXAMPLES_DIR "/mistakes.xml"}, {}, false, "").out);
+    }
     const std::string kept = kel_test::DataPath("fuzz/lint_file");
     if (DIR* dir = opendir(kept.c_str())) {
         while (const dirent* entry = readdir(dir)) {

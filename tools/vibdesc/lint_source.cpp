@@ -3,7 +3,10 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,37 +18,49 @@
 namespace vibdesc {
 namespace {
 
-// The parse is the library's own (kel::CreateDescriptionParser, kel::ParseDescription), so the
-// tree holds the same nodes, blank text dropped in the same places; the tree builder's callbacks
-// are only wrapped to watch the parser's progress.
+// The parse is the library's own (kel::CreateDescriptionParserForText, kel::ParseDescription),
+// so the tree holds the same nodes, blank text dropped in the same places; the tree builder's
+// callbacks are only wrapped to watch the parser's progress.
 
-struct FileClose {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+struct InputBufferFree {
+    void operator()(xmlParserInputBuffer* buffer) const noexcept {
+        xmlFreeParserInputBuffer(buffer);
+    }
 };
 
-bool ReadAll(std::FILE* f, std::string& text, std::string& ioError) {
+// The file's bytes, read once, and read as the library's parse reads them: through libxml2's own
+// input layer, which undoes the compression that it knows (a gzip file reads as its contents,
+// where libxml2 was built with zlib). A pipe or /dev/stdin gives its bytes only once, so they
+// are then parsed from memory.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
+    // Standard input's own path, as the other commands give it to the library.
+    const char* name = path == "-" ? "/proc/self/fd/0" : path.c_str();
+    struct stat status {};
+    if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) {
+        ioError = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ioError = std::strerror(EISDIR);
+        return false;
+    }
+    errno = 0;
+    const std::unique_ptr<xmlParserInputBuffer, InputBufferFree> input(
+            xmlParserInputBufferCreateFilename(name, XML_CHAR_ENCODING_NONE));
+    if (!input || input->readcallback == nullptr) {
+        ioError = errno != 0 ? std::strerror(errno) : "libxml2 cannot open it";
+        return false;
+    }
     char buffer[65536];
     for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
+        const int n = input->readcallback(input->context, buffer, sizeof buffer);
+        if (n < 0) {
+            ioError = errno != 0 ? std::strerror(errno) : "read error";
+            return false;
+        }
+        if (n == 0) return true;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    if (std::ferror(f)) {
-        ioError = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-// The file is read once, whatever it is: a pipe or /dev/stdin gives its bytes only once.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
-    if (path == "-") return ReadAll(stdin, text, ioError);
-    const std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        ioError = std::strerror(errno);
-        return false;
-    }
-    return ReadAll(f.get(), text, ioError);
 }
 
 // The parser reports where it stands only as it goes; these hooks, chained in front of libxml2's
@@ -298,7 +313,11 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = path == "-" ? kStdinName : path;
+    MessageSink sink{&file};
+    const ErrorCapture capture(&sink);
+    xmlInitParser();
     if (!ReadWholeFile(path, file.text, ioError)) return false;
+    file.messages.clear();  // libxml2's notes on opening the file are no parse's
     file.lineStarts.push_back(0);
     for (std::size_t i = 0; i < file.text.size(); ++i) {
         if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
@@ -313,9 +332,6 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
         return false;
     }
 
-    MessageSink sink{&file};
-    const ErrorCapture capture(&sink);
-    xmlInitParser();
     const kel::XmlParserContext parser = kel::CreateDescriptionParserForText(
             file.text.data(), static_cast<int>(file.text.size()));
     if (!parser) {
