@@ -893,6 +893,11 @@ TEST(LintCommand, GithubWorkflowCommands) {
     std::remove(name.c_str());
     EXPECT_EQ(renamed.out.rfind("::warning file=" + odd.path() + "%2Cx%3Ay,line=3,col=44,", 0), 0u)
             << renamed.out;
+    const ToolRun missing = RunLint({"--format", "github", "/nonexistent/v.xml"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out,
+              "::error file=/nonexistent/v.xml,title=unreadable::cannot read: No such "
+              "file or directory\n");
 }
 
 TEST(LintCommand, RuleControl) {

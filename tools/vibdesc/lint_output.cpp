@@ -81,6 +81,11 @@ std::string GithubEscape(const std::string& text, bool property) {
 std::string Github(const std::vector<FileReport>& files) {
     std::string out;
     for (const FileReport& file : files) {
+        if (!file.read) {
+            out += "::error file=" + GithubEscape(file.name, true) +
+                   ",title=unreadable::" + GithubEscape("cannot read: " + file.ioError, false) +
+                   "\n";
+        }
         for (const Diagnostic& d : file.diagnostics) {
             out += std::string("::") + SeverityName(d.severity) +
                    " file=" + GithubEscape(file.name, true) +
