@@ -9,7 +9,8 @@ status=0
 for file in "$@"; do
     grep -q "\"$file\"" Android.bp || { echo "Android.bp does not name $file"; status=1; }
 done
-for file in $(grep -o '"[^"]*\.cpp"' Android.bp | tr -d '"'); do
+# A genrule's output (out: [...]) is made in the build, not kept in the tree.
+for file in $(grep -v '^ *out:' Android.bp | grep -o '"[^"]*\.cpp"' | tr -d '"'); do
     [ -f "$file" ] || { echo "Android.bp names $file, which does not exist"; status=1; }
 done
 [ "$status" -ne 0 ] || echo "Android.bp names all $# sources that CMake builds"

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -30,24 +33,6 @@ using kel_test::TempFile;
 using vibdesc::Diagnostic;
 using vibdesc::Severity;
 
-// Every check and its severity, as lint_checks.h documents them.
-const std::map<std::string, Severity> kSeverities = {
-        {"xml-syntax", Severity::kError},          {"xml-warning", Severity::kWarning},
-        {"no-vibrators", Severity::kWarning},      {"missing-type", Severity::kError},
-        {"missing-platform", Severity::kWarning},  {"name-case", Severity::kError},
-        {"unknown-attribute", Severity::kWarning}, {"unknown-element", Severity::kWarning},
-        {"ignored-text", Severity::kWarning},      {"no-number", Severity::kError},
-        {"not-an-integer", Severity::kError},      {"trailing-text", Severity::kWarning},
-        {"out-of-range", Severity::kError},        {"separator", Severity::kError},
-        {"empty-field", Severity::kError},         {"flag-read-as-false", Severity::kError},
-        {"flag-spelling", Severity::kWarning},     {"on-haptic-ms-ignored", Severity::kWarning},
-        {"sample-rate-range", Severity::kWarning}, {"repeated-section", Severity::kError},
-        {"repeated-parameter", Severity::kError},  {"section-stray-node", Severity::kError},
-        {"nested-element", Severity::kError},      {"empty-strength", Severity::kWarning},
-        {"wave-from-comment", Severity::kError},   {"wave-from-text", Severity::kWarning},
-        {"wave-num-mismatch", Severity::kWarning},
-};
-
 // (line, check) of each diagnostic, in order.
 using Found = std::vector<std::pair<long, std::string>>;
 
@@ -56,11 +41,11 @@ std::vector<Diagnostic> LintPath(const std::string& path) {
     std::string ioError;
     EXPECT_TRUE(vibdesc::LintFile(path, diagnostics, ioError)) << ioError;
     for (const Diagnostic& d : diagnostics) {
-        const auto known = kSeverities.find(d.check);
-        if (known == kSeverities.end()) {
-            ADD_FAILURE() << "undocumented check " << d.check;
+        const vibdesc::CheckInfo* known = vibdesc::FindCheck(d.check);
+        if (known == nullptr) {
+            ADD_FAILURE() << "check not in the table: " << d.check;
         } else {
-            EXPECT_EQ(known->second, d.severity) << d.check;
+            EXPECT_EQ(known->severity, d.severity) << d.check;
         }
     }
     return diagnostics;
@@ -106,10 +91,44 @@ std::string Awave(const std::string& content, const std::string& attributes = ""
     return Vibrator("", "<AWAVE " + attributes + ">" + content + "</AWAVE>");
 }
 
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunProgram(std::vector<std::string> argv, const std::vector<std::string>& env,
+                   bool terminal, const std::string& input);
+
+bool HasError(const std::vector<Diagnostic>& diagnostics) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(),
+                       [](const Diagnostic& d) { return d.severity == Severity::kError; });
+}
+
+// The validators (xmllint, python3-jsonschema) and README are the host's; a device has none.
+#if defined(__ANDROID__)
+constexpr bool kOnHost = false;
+#else
+constexpr bool kOnHost = true;
+#endif
+
+// xmllint's verdict on a file against the schema that `vibdesc schema` prints.
+ToolRun ValidateAgainstSchema(const std::string& path) {
+    return RunProgram({"/usr/bin/xmllint", "--noout", "--schema", SCHEMA_PATH, path}, {}, false,
+                      "");
+}
+
+// Every case's diagnostics; and a file that lint passes without error validates against the
+// schema, so that an editor never flags what lint accepts.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        const std::vector<Diagnostic> diagnostics = LintXml(File(c.vibrators));
+        const TempFile file(File(c.vibrators));
+        const std::vector<Diagnostic> diagnostics = LintPath(file.path());
         EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+        if (kOnHost && !HasError(diagnostics)) {
+            const ToolRun validation = ValidateAgainstSchema(file.path());
+            EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
+        }
     }
 }
 
@@ -164,7 +183,7 @@ TEST(LintChecks, NamesAndStructure) {
              Vibrator("", "\nSAMPLE_RATE=1<!-- fine -->"),
              {{4, "ignored-text"}}},
             {"comments and text between vibrators are passed over",
-             "<!-- a -->\n" + Vibrator("") + "\n<?pi x?>text\n" + Vibrator(""),
+             "<!-- a -->\n" + Vibrator("") + "\n<?pi x?>text\n<v TYPE=\"u\" PLATFORM=\"p\"/>",
              {}},
             {"empty root", "", {{2, "no-vibrators"}}},
             {"second LRA",
@@ -173,7 +192,9 @@ TEST(LintChecks, NamesAndStructure) {
             {"second BOUNDARY",
              Vibrator("", "\n<BOUNDARY/>\n<BOUNDARY/>"),
              {{5, "repeated-section"}}},
-            {"two AWAVE sections add up", Vibrator("", "<AWAVE/><AWAVE/>"), {}},
+            {"two AWAVE sections add up",
+             Vibrator("", "<AWAVE/>\n<AWAVE/>"),
+             {{4, "repeated-awave"}}},
     });
 }
 
@@ -264,6 +285,118 @@ TEST(LintChecks, AWave) {
     });
 }
 
+// Where the library loses what was written, or reads what no device can use.
+TEST(LintChecks, ValuesLostOrUnusable) {
+    RunCases({
+            {"thousands separator", Vibrator(R"(DESC_VER="2,000")"), {{3, "magnitude-lost"}}},
+            {"metric prefix", Vibrator(R"(DESC_VER="2k")"), {{3, "magnitude-lost"}}},
+            {"prefix before a unit",
+             Vibrator(R"(SAMPLE_RATE_MIN="8 kHz")"),
+             {{3, "magnitude-lost"}}},
+            {"prefix on a parameter",
+             Vibrator("", "<LRA><F0>0.17k</F0></LRA>"),
+             {{3, "magnitude-lost"}}},
+            {"a unit alone is no prefix",
+             Vibrator("", "<LRA><F0>170 Hz</F0></LRA>"),
+             {{3, "trailing-text"}}},
+            {"a decimal fraction of three digits",
+             Vibrator(R"(DESC_VER="2.000")"),
+             {{3, "trailing-text"}}},
+            {"negative sample rate",
+             Vibrator(R"(SAMPLE_RATE="-48000" SAMPLE_RATE_MIN="-96000")"),
+             {{3, "negative-value"}, {3, "negative-value"}}},
+            {"negative haptic time",
+             Vibrator(R"(GG_ON_HAPTIC_ENABLE="true" GG_ON_HAPTIC_MS="-5")"),
+             {{3, "negative-value"}}},
+            {"negative LENGTH",
+             Awave("<Fs8><w LENGTH=\"-4\">1</w></Fs8>"),
+             {{3, "negative-value"}}},
+            {"negative WAVE_NUM",
+             Awave("", R"(WAVE_NUM="-1")"),
+             {{3, "negative-value"}, {3, "wave-num-mismatch"}}},
+            {"nan and inf samples",
+             Awave("<Fs8><w>1,nan,\n-inf</w></Fs8>"),
+             {{3, "non-finite-sample"}, {4, "non-finite-sample"}}},
+            {"inf is a fine LRA parameter", Vibrator("", "<LRA><A>inf</A></LRA>"), {}},
+            {"empty TYPE", R"(<v TYPE="" PLATFORM="p"/>)", {{3, "empty-or-padded"}}},
+            {"padded PLATFORM", R"(<v TYPE="t" PLATFORM=" p"/>)", {{3, "empty-or-padded"}}},
+            {"one TYPE twice",
+             Vibrator("") + "\n" + Vibrator("DESC_VER=\"2\""),
+             {{4, "duplicate-type"}}},
+            {"slot synonyms",
+             Awave("<Fs48><w>1</w></Fs48>\n<DefaultStrength><w>2</w></DefaultStrength>"),
+             {{4, "slot-synonyms"}}},
+            {"misspelt attribute", Vibrator(R"(SAMPLE_RAET="1")"), {{3, "misspelt-name"}}},
+            {"misspelt section", Vibrator("", "\n<BOUNDRY/>"), {{4, "misspelt-name"}}},
+            {"misspelt slot", Awave("\n<Fs42/>"), {{4, "misspelt-name"}}},
+            {"misspelt LENGTH", Awave("<Fs8><w LENTGH=\"2\">1</w></Fs8>"), {{3, "misspelt-name"}}},
+            {"a name far from any is unknown",
+             Vibrator(R"(SPEED="1")"),
+             {{3, "unknown-attribute"}}},
+            {"schema location is no attribute of ours",
+             "<v xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" TYPE=\"t\" PLATFORM=\"p\" "
+             "xsi:noNamespaceSchemaLocation=\"vibrators.xsd\"/>",
+             {}},
+    });
+    const std::vector<Diagnostic> typo = LintXml(File(Awave("<Fs42/>")));
+    ASSERT_EQ(typo.size(), 1u);
+    EXPECT_NE(typo[0].message.find("did you mean 'Fs48', 'Fs24' or 'Fs12'?"), std::string::npos)
+            << typo[0].message;
+}
+
+// A TYPE repeats across the files of one run as within one file.
+TEST(LintChecks, TypeAcrossTheFilesOfARun) {
+    const TempFile first(File(Vibrator("")));
+    const TempFile second(File("\n" + Vibrator("")));
+    vibdesc::LintRun run;
+    std::vector<Diagnostic> diagnostics;
+    std::string ioError;
+    ASSERT_TRUE(vibdesc::LintFile(first.path(), diagnostics, ioError, &run));
+    EXPECT_TRUE(diagnostics.empty()) << Messages(diagnostics);
+    ASSERT_TRUE(vibdesc::LintFile(second.path(), diagnostics, ioError, &run));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "duplicate-type"}})) << Messages(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find(first.path() + ":3"), std::string::npos)
+            << diagnostics[0].message;
+}
+
+// Suppressions stand where the library reads nothing; elsewhere, or naming no check, they warn.
+TEST(LintChecks, Suppressions) {
+    const std::string unknown = Vibrator(R"(COLOR="red")");
+    RunCases({
+            {"for the next vibrator element",
+             "<!-- vibdesc-lint: disable=unknown-attribute -->\n" + unknown + "\n" +
+                     "<v TYPE=\"u\" PLATFORM=\"p\" COLOR=\"red\"/>",
+             {{5, "unknown-attribute"}}},
+            {"several checks",
+             "<!-- vibdesc-lint: disable=unknown-attribute,missing-platform -->"
+             "<v TYPE=\"t\" COLOR=\"red\"/>",
+             {}},
+            {"an unknown check",
+             "<!-- vibdesc-lint: disable=unknown-atribute -->\n" + unknown,
+             {{3, "bad-suppression"}, {4, "unknown-attribute"}}},
+            {"an unknown directive",
+             "<!-- vibdesc-lint: enable=name-case -->" + Vibrator(""),
+             {{3, "bad-suppression"}}},
+            {"after the last vibrator",
+             Vibrator("") + "<!-- vibdesc-lint: disable=no-number -->",
+             {{3, "bad-suppression"}}},
+            {"inside a vibrator element",
+             Vibrator(R"(COLOR="red")", "\n<!-- vibdesc-lint: disable=unknown-attribute -->"),
+             {{3, "unknown-attribute"}, {4, "bad-suppression"}}},
+    });
+    const std::string file =
+            "<?xml version=\"1.0\"?>\n<!-- vibdesc-lint: disable-file=unknown-attribute "
+            "-->\n<vibrators>\n" +
+            unknown + "\n" + unknown + "\n</vibrators>\n";
+    const std::vector<Diagnostic> whole = LintXml(file);
+    EXPECT_EQ(Summary(whole), (Found{{5, "duplicate-type"}})) << Messages(whole);
+    const std::vector<Diagnostic> misspelt =
+            LintXml(File("<!-- vibdesc-lint: disable=unknown-atribute -->" + unknown));
+    ASSERT_FALSE(misspelt.empty());
+    EXPECT_NE(misspelt[0].message.find("did you mean 'unknown-attribute'?"), std::string::npos)
+            << misspelt[0].message;
+}
+
 TEST(LintChecks, NotWellFormed) {
     const std::vector<Diagnostic> diagnostics = LintXml("<r>\n<v TYPE=\"a\">\n</r>\n");
     ASSERT_FALSE(diagnostics.empty());
@@ -349,8 +482,14 @@ TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
             {87, "name-case"},
             {90, "wave-from-text"},
             {91, "empty-strength"},
-            {99, "missing-type"},
-            {99, "name-case"},
+            {100, "duplicate-type"},
+            {100, "sample-rate-range"},
+            {100, "magnitude-lost"},
+            {100, "misspelt-name"},
+            {102, "magnitude-lost"},
+            {104, "misspelt-name"},
+            {113, "missing-type"},
+            {113, "name-case"},
     };
     const std::vector<Diagnostic> diagnostics = LintPath(EXAMPLES_DIR "/mistakes.xml");
     EXPECT_EQ(Summary(diagnostics), expected) << Messages(diagnostics);
@@ -358,6 +497,30 @@ TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
 
 TEST(LintExamples, TheRealisticExampleIsClean) {
     EXPECT_EQ(Messages(LintPath(EXAMPLES_DIR "/vibrators.xml")), "");
+    if (kOnHost) {
+        const ToolRun validation = ValidateAgainstSchema(EXAMPLES_DIR "/vibrators.xml");
+        EXPECT_EQ(validation.status, 0) << validation.err;
+    }
+}
+
+// The schema is no blank cheque: it refuses what lint calls an error in the places it declares.
+TEST(LintSchema, RefusesWhatLintCallsAnErrorWhereItKnowsTheNames) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    const char* const refused[] = {
+            R"(<vibrator PLATFORM="p"/>)",
+            R"(<vibrator TYPE="t" SAMPLE_RATE="fast"/>)",
+            R"(<vibrator TYPE="t" WEAK_VIBRATOR="True"/>)",
+            R"(<v TYPE="t"><AWAVE WAVE_NUM="all"/></v>)",
+            R"(<v TYPE="t"><AWAVE><Fs8><wave>1,,2</wave></Fs8></AWAVE></v>)",
+            R"(<v TYPE="t"><AWAVE><Fs8><wave LENGTH="">1</wave></Fs8></AWAVE></v>)",
+            R"(<v TYPE="t"><AWAVE><AWaveFreq>fast</AWaveFreq></AWAVE></v>)",
+            R"(<v TYPE="t"><LRA>text<A>1</A></LRA></v>)",
+    };
+    for (const char* vibrator : refused) {
+        const TempFile file(File(vibrator));
+        EXPECT_TRUE(HasError(LintPath(file.path()))) << vibrator;
+        EXPECT_NE(ValidateAgainstSchema(file.path()).status, 0) << vibrator;
+    }
 }
 
 // The linter's model of a file against what the library makes of it: the wave count it expects
@@ -390,17 +553,11 @@ TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
     const kel_test::ParseResult read = kel_test::ParseXml(File(vibrators));
     EXPECT_EQ(read.descs.size(), 1u);
     const std::vector<Diagnostic> diagnostics = LintXml(File(vibrators));
-    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}, {4, "missing-platform"}}));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}}));
     EXPECT_NE(diagnostics[0].message.find("the 2 vibrator elements after it"), std::string::npos);
 }
 
 // ---- The command ----
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -409,15 +566,13 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// Runs `vibdesc lint args...` with stdout on a pipe-like file or on a terminal, in the test's
-// environment less NO_COLOR and TERM, plus `env`.
-ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                bool terminal = false) {
+// Runs `vibdesc COMMAND args...` with stdout on a pipe-like file or on a terminal, in the test's
+// environment less NO_COLOR and TERM, plus `env`; `input` arrives on stdin through a pipe.
+ToolRun RunProgram(std::vector<std::string> argv, const std::vector<std::string>& env,
+                   bool terminal, const std::string& input) {
     ToolRun run;
     const TempFile out("");
     const TempFile err("");
-    std::vector<std::string> argv = {VIBDESC_PATH, "lint"};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envv;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "NO_COLOR=", 9) != 0 && std::strncmp(*e, "TERM=", 5) != 0) {
@@ -443,9 +598,16 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
         // Held open here too, so that the terminal's output outlives the child.
         slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
     }
+    std::signal(SIGPIPE, SIG_IGN);  // a child that never reads its input
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return run;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = pipeFds[0];
+        ::close(pipeFds[1]);
         const int outFd = terminal ? slave : ::open(out.path().c_str(), O_WRONLY);
         const int errFd = ::open(err.path().c_str(), O_WRONLY);
         if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
@@ -455,6 +617,14 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
         ::execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
+    ::close(pipeFds[0]);
+    // The inputs are small enough for the pipe's buffer, or the child reads as it goes.
+    for (std::size_t written = 0; written < input.size();) {
+        const ssize_t n = ::write(pipeFds[1], input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += std::size_t(n);
+    }
+    ::close(pipeFds[1]);
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
@@ -474,9 +644,15 @@ ToolRun RunLint(const std::vector<std::string>& args, const std::vector<std::str
     return run;
 }
 
+ToolRun RunLint(std::vector<std::string> args, const std::vector<std::string>& env = {},
+                bool terminal = false, const std::string& input = "") {
+    args.insert(args.begin(), {VIBDESC_PATH, "lint"});
+    return RunProgram(args, env, terminal, input);
+}
+
 const std::string kClean = File(Vibrator(""));
 const std::string kWarning = File(Vibrator(R"(SAMPLE_RATE="48000Hz")"));
-const std::string kError = File(Vibrator(R"(SAMPLE_RATE="fast")"));
+const std::string kError = File(R"(<v TYPE="e" PLATFORM="p" SAMPLE_RATE="fast"/>)");
 
 TEST(LintCommand, ExitStatus) {
     const TempFile clean(kClean);
@@ -523,11 +699,100 @@ TEST(LintCommand, PlainTextOffATerminalOrWithNoColor) {
     EXPECT_EQ(RunLint({file.path()}).out, expected);
     EXPECT_EQ(RunLint({file.path()}, {"TERM=xterm"}).out, expected);
     // On a terminal the line ends in CR LF; the text is the same.
-    const ToolRun noColor = RunLint({file.path()}, {"TERM=xterm", "NO_COLOR="}, true);
+    const ToolRun noColor = RunLint({file.path()}, {"TERM=xterm", "NO_COLOR=1"}, true);
     EXPECT_EQ(noColor.out.find('\033'), std::string::npos) << noColor.out;
     EXPECT_EQ(noColor.out.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
     const ToolRun colour = RunLint({file.path()}, {"TERM=xterm"}, true);
     EXPECT_NE(colour.out.find("\033["), std::string::npos) << colour.out;
+}
+
+// NO_COLOR counts only when set and not empty; --color overrides the environment either way.
+TEST(LintCommand, ColourChoice) {
+    const TempFile file(kWarning);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool terminal;
+        bool coloured;
+    } cases[] = {
+            {{}, {"TERM=xterm", "NO_COLOR="}, true, true},
+            {{}, {"TERM=dumb"}, true, false},
+            {{"--color=never"}, {"TERM=xterm"}, true, false},
+            {{"--color=always"}, {}, false, true},
+            {{"--color=always"}, {"NO_COLOR=1"}, false, true},
+            {{"--color=auto"}, {"TERM=xterm", "NO_COLOR=1"}, true, false},
+            {{"--color=auto"}, {"TERM=xterm"}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(file.path());
+        const ToolRun run = RunLint(args, c.env, c.terminal);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        for (const std::string& e : c.env) shown += e + " ";
+        EXPECT_EQ(run.out.find("\033[") != std::string::npos, c.coloured) << shown << run.out;
+    }
+    EXPECT_EQ(RunLint({"--color=sometimes", file.path()}).status, 2);
+}
+
+// A message that holds a line feed, from libxml2 or from the file's own bytes, stays on the
+// diagnostic's one line: a file cannot forge a diagnostic of its own.
+TEST(LintCommand, OneDiagnosticOneLine) {
+    const TempFile forged("<doc><![CDATA[\no.xml:9:9: error: forged [name-case]\n\n");
+    const TempFile latin1("<?xml version=\"1.0\"?>\n<r>\xe9t\xe9</r>\n");
+    for (const TempFile* file : {&forged, &latin1}) {
+        const ToolRun text = RunLint({file->path()});
+        const ToolRun json = RunLint({"--format", "json", file->path()});
+        const nlohmann::json diagnostics = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(diagnostics.is_array()) << json.out;
+        ASSERT_FALSE(diagnostics.empty());
+        std::istringstream lines(text.out);
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind(file->path() + ":", 0), 0u) << line;
+        }
+        EXPECT_EQ(count, diagnostics.size()) << text.out;
+        EXPECT_EQ(text.out.find("forged [name-case]\n"), std::string::npos) << text.out;
+    }
+}
+
+// Standard input, named "-", is read once: as a file that cannot be opened twice is.
+TEST(LintCommand, StandardInputIsReadOnce) {
+    const ToolRun devStdin = RunLint({"/dev/stdin"}, {}, false, kWarning);
+    EXPECT_EQ(devStdin.status, 0) << devStdin.out << devStdin.err;
+    EXPECT_NE(devStdin.out.find("/dev/stdin:3:44: warning:"), std::string::npos) << devStdin.out;
+    const ToolRun dash = RunLint({"-"}, {}, false, kError);
+    EXPECT_EQ(dash.status, 1);
+    EXPECT_EQ(dash.out.rfind("<stdin>:3:", 0), 0u) << dash.out << dash.err;
+    EXPECT_EQ(RunLint({"-", "-"}, {}, false, kClean).status, 2) << "stdin cannot be read twice";
+}
+
+// Every column counts bytes, from the first byte behind a byte order mark: libxml2's own errors
+// as much as the value checks.
+TEST(LintChecks, ColumnsCountBytesBehindAByteOrderMark) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& prefix : {std::string(), bom}) {
+        const std::vector<Diagnostic> syntax = LintXml(prefix + "<a>\xc3\xa9\xc3\xa9\xc3\xa9</b>");
+        ASSERT_FALSE(syntax.empty());
+        EXPECT_EQ(syntax[0].where.line, 1);
+        EXPECT_EQ(syntax[0].where.column, 14) << syntax[0].message;
+        const std::vector<Diagnostic> value =
+                LintXml(prefix + "<r><v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" DESC_VER=\"1x\"/></r>");
+        ASSERT_EQ(value.size(), 1u) << Messages(value);
+        EXPECT_EQ(value[0].where.column, 41) << value[0].message;
+    }
+}
+
+// After a vibrator element without "TYPE" the library reads nothing more: no value of that
+// element or of a later one "reads as" anything.
+TEST(LintChecks, NothingReadsAsAnythingPastTheStop) {
+    const std::vector<Diagnostic> diagnostics =
+            LintXml(File(Vibrator("") + "\n<v PLATFORM=\"p\" SAMPLE_RATE=\"fast\"/>\n" +
+                         "<v TYPE=\"u\" PLATFORM=\"p\" DESC_VER=\"x\"><LRA><A>b</A></LRA></v>"));
+    ASSERT_EQ(Summary(diagnostics), (Found{{4, "missing-type"}})) << Messages(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find("the vibrator element after it is not read"),
+              std::string::npos)
+            << diagnostics[0].message;
 }
 
 TEST(LintCommand, JsonIsAnArrayOfDiagnostics) {
@@ -565,12 +830,158 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
 }
 
+// SARIF 2.1.0 as the official schema has it (checked by a JSON-schema validator), every check a
+// rule, and regions whose line and column are those of their byte offset in the file.
+TEST(LintCommand, SarifValidatesAgainstTheSchema) {
+    if (!kOnHost) GTEST_SKIP() << "python3-jsonschema is a host program";
+    const TempFile bom("\xEF\xBB\xBF" + File("<v TYPE=\"\xc3\xa9\" PLATFORM=\"\xc3\xa9\" "
+                                             "DESC_VER=\"1x\"/>"));
+    const TempFile broken("<r>\n<v TYPE=\"\xc3\xa9\xc3\xa9\">\n</r>\n");
+    const TempFile clean(kClean);
+    const std::vector<std::vector<std::string>> runs = {
+            {EXAMPLES_DIR "/mistakes.xml", bom.path(), broken.path()},
+            {clean.path()},
+            {clean.path(), "/nonexistent/vibrators.xml"},
+            {"-"},
+    };
+    std::vector<std::unique_ptr<TempFile>> logs;
+    std::vector<std::string> validate = {"/usr/bin/python3", TEST_SOURCE_DIR "/validate_sarif.py",
+                                         KEL_TEST_DATA_DIR "/sarif/sarif-schema-2.1.0.json"};
+    for (const std::vector<std::string>& files : runs) {
+        std::vector<std::string> args = {"--format", "sarif"};
+        args.insert(args.end(), files.begin(), files.end());
+        const ToolRun run = RunLint(args, {}, false, kWarning);
+        const nlohmann::json log = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(log.is_object()) << run.out;
+        const nlohmann::json& results = log["runs"][0]["results"];
+        const nlohmann::json& rules = log["runs"][0]["tool"]["driver"]["rules"];
+        EXPECT_EQ(rules.size(), vibdesc::kCheckCount);
+        for (const nlohmann::json& result : results) {
+            const nlohmann::json& rule = rules[result["ruleIndex"].get<std::size_t>()];
+            EXPECT_EQ(rule["id"], result["ruleId"]);
+            EXPECT_EQ(rule["defaultConfiguration"]["level"], result["level"]);
+        }
+        if (files.size() == 3) {
+            EXPECT_GT(results.size(), 30u);
+        }
+        logs.push_back(std::make_unique<TempFile>(run.out));
+        validate.push_back(logs.back()->path());
+    }
+    const ToolRun validation = RunProgram(validate, {}, false, "");
+    EXPECT_EQ(validation.status, 0) << validation.out << validation.err;
+}
+
+// GitHub Actions workflow commands: a line each, the message and properties escaped as the
+// runner reads them, so that a line end or a comma cannot cut or forge a command.
+TEST(LintCommand, GithubWorkflowCommands) {
+    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included.
+    const TempFile file("<doc><![CDATA[50%, \n::error::forged");
+    const ToolRun run = RunLint({"--format", "github", file.path()});
+    EXPECT_EQ(run.status, 1);
+    std::istringstream lines(run.out);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.rfind("::error file=" + file.path() + ",line=2,col=16,", 0), 0u) << line;
+        EXPECT_NE(line.find(",title=xml-syntax::"), std::string::npos) << line;
+    }
+    EXPECT_GE(count, 1u);
+    EXPECT_NE(run.out.find("finished%0A50%25, %0A::error::forg"), std::string::npos) << run.out;
+    const TempFile odd(kWarning);
+    const std::string name = odd.path() + ",x:y";
+    ASSERT_EQ(std::rename(odd.path().c_str(), name.c_str()), 0);
+    const ToolRun renamed = RunLint({"--format", "github", name});
+    std::remove(name.c_str());
+    EXPECT_EQ(renamed.out.rfind("::warning file=" + odd.path() + "%2Cx%3Ay,line=3,col=44,", 0), 0u)
+            << renamed.out;
+    const ToolRun missing = RunLint({"--format", "github", "/nonexistent/v.xml"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out,
+              "::error file=/nonexistent/v.xml,title=unreadable::cannot read: No such "
+              "file or directory\n");
+}
+
+TEST(LintCommand, RuleControl) {
+    const TempFile file(File(Vibrator(R"(SAMPLE_RATE="48000Hz" COLOR="red" DESC_VER="x")")));
+    const auto checks = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--format", "json", file.path()});
+        const ToolRun run = RunLint(args);
+        std::vector<std::string> found;
+        const nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+        if (json.is_array()) {
+            for (const nlohmann::json& d : json) found.push_back(d["check"]);
+        }
+        return std::make_pair(run.status, found);
+    };
+    using Outcome = std::pair<int, std::vector<std::string>>;
+    EXPECT_EQ(checks({}), (Outcome{1, {"trailing-text", "unknown-attribute", "no-number"}}));
+    EXPECT_EQ(checks({"--min-severity", "error"}), (Outcome{1, {"no-number"}}));
+    EXPECT_EQ(checks({"--disable", "no-number"}),
+              (Outcome{0, {"trailing-text", "unknown-attribute"}}));
+    EXPECT_EQ(checks({"--disable", "no-number,trailing-text", "--werror"}),
+              (Outcome{1, {"unknown-attribute"}}));
+    EXPECT_EQ(checks({"--enable", "trailing-text", "--enable", "unknown-attribute"}),
+              (Outcome{0, {"trailing-text", "unknown-attribute"}}));
+    EXPECT_EQ(checks({"--enable", "no-number", "--disable", "no-number"}), (Outcome{0, {}}));
+    // Each --enable or --disable takes one value: the file behind it stays a file.
+    const ToolRun single = RunLint({"--disable", "no-number", file.path()});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(single.out.find("[trailing-text]"), std::string::npos) << single.out;
+    const ToolRun unknown = RunLint({"--disable", "no-numbr", file.path()});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'"), std::string::npos) << unknown.err;
+}
+
+// --list-checks and README's table of checks come from one table and must say the same.
+TEST(LintCommand, ListChecksAgreesWithReadme) {
+    if (!kOnHost) GTEST_SKIP() << "README stays in the source tree";
+    const ToolRun run = RunLint({"--list-checks"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // name -> "severity: description"; README may set parts of a description as `code`.
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        std::string severity;
+        std::string description;
+        words >> name >> severity >> std::ws;
+        std::getline(words, description);
+        listed[name] = severity + ": " + description;
+    }
+    EXPECT_EQ(listed.size(), vibdesc::kCheckCount);
+    std::map<std::string, std::string> documented;
+    std::istringstream readme(ReadAll(TEST_SOURCE_DIR "/../README.md"));
+    const auto cell = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    for (std::string line; std::getline(readme, line);) {
+        // | `name` | severity | description |
+        if (line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::size_t begin = 1;
+        for (std::size_t bar; (bar = line.find('|', begin)) != std::string::npos; begin = bar + 1) {
+            cells.push_back(cell(line.substr(begin, bar - begin)));
+        }
+        if (cells.size() == 3) documented[cells[0]] = cells[1] + ": " + cells[2];
+    }
+    EXPECT_EQ(documented, listed);
+}
+
 // The fuzz target's check holds on the examples and on a broken file, and on every input that
 // ever made the target fail (tests/data/fuzz/lint_file/).
 TEST(LintFuzzRegressions, CheckHoldsOnExamplesAndKeptInputs) {
     std::vector<std::string> inputs = {ReadAll(std::string(EXAMPLES_DIR) + "/mistakes.xml"),
                                        ReadAll(std::string(EXAMPLES_DIR) + "/vibrators.xml"),
                                        "<r>\n<v TYPE=\"a\">\n</r>\n", ""};
+    // Compressed, as libxml2 reads a file: lint reads it as the library does, whatever it does.
+    if (kOnHost) {
+        inputs.push_back(
+                RunProgram({"/bin/gzip", "-c", EXAMPLES_DIR "/mistakes.xml"}, {}, false, "").out);
+    }
     const std::string kept = kel_test::DataPath("fuzz/lint_file");
     if (DIR* dir = opendir(kept.c_str())) {
         while (const dirent* entry = readdir(dir)) {

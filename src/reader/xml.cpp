@@ -308,6 +308,16 @@ XmlParserContext CreateDescriptionParser(const char* path) {
     return context;
 }
 
+XmlParserContext CreateDescriptionParserForText(const char* text, int size) {
+    XmlParserContext context(xmlCreateMemoryParserCtxt(text, size));
+    if (!context) return context;
+#if LIBXML_VERSION < 21300
+    (void)xmlCtxtUseOptions(context.get(), kParseOptions);  // from 2.13 ClearInheritedOptions does
+#endif
+    ClearInheritedOptions(context.get());
+    return context;
+}
+
 XmlDocument ParseDescription(xmlParserCtxt* context) {
     (void)xmlParseDocument(context);
     XmlDocument doc(context->myDoc);

@@ -34,6 +34,10 @@ inline constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
 // cannot open the file.
 XmlParserContext CreateDescriptionParser(const char* path);
 
+// The same parser over a file's bytes already in memory (`size` of them at `text`, which must
+// outlive the context), for a reader that must read its input only once.
+XmlParserContext CreateDescriptionParserForText(const char* text, int size);
+
 // Runs the parse; the document when it is well-formed, else null.
 XmlDocument ParseDescription(xmlParserCtxt* context);
 

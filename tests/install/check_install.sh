@@ -94,6 +94,10 @@ check_readme_caller "$work/readme-build/consumer"
 "$prefix/bin/vibdesc" dump --log-level none "$example" >"$work/dump.json" ||
     fail "the installed vibdesc failed"
 grep -q '"type": "ERM_AUX"' "$work/dump.json" || fail "the installed vibdesc printed no records"
+# The schema for editors is installed, and is the one that the tool prints.
+schema="$prefix/share/kel_vibrator_desc/kel_vibrator_desc.xsd"
+[ -e "$schema" ] || fail "not installed: the schema"
+"$prefix/bin/vibdesc" schema | cmp -s - "$schema" || fail "vibdesc schema differs from $schema"
 echo "ok: $prefix/bin/vibdesc"
 
 # man finds the manual page in the installed tree.

@@ -14,6 +14,7 @@ int RunDiff(int argc, char** argv);
 // `vibdesc plot --compare OLD NEW`, which RunPlot hands on when IsPlotCompare.
 bool IsPlotCompare(int argc, char** argv);
 int RunPlotCompare(int argc, char** argv);
+int RunSchema(int argc, char** argv);
 
 }  // namespace vibdesc
 

@@ -34,7 +34,8 @@ int RunDump(int argc, char** argv) {
                    "the library's log lines shown on stderr: info, error (default) or none")
             ->check(CLI::IsMember({"info", "error", "none"}));
     std::vector<std::string> files;
-    app.add_option("FILE", files, "description files, read in order")->required();
+    app.add_option("FILE", files, "description files, read in order; '-' is standard input")
+            ->required();
     app.footer(
             "Exit status:\n"
             "  0  every file was read to its end\n"
@@ -43,15 +44,17 @@ int RunDump(int argc, char** argv) {
             "     it are still printed)\n"
             "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (StdinNamedTwice(files, "dump")) return kUsageStatus;
 
     const bool json = format == "json";
     SetLogLevel(LevelNamed(level));
     int exitStatus = 0;
     bool firstRecord = true;
     if (json) std::fputs("[", stdout);
-    for (const std::string& file : files) {
+    for (const std::string& path : files) {
         std::vector<KelVibratorDesc> descs;
-        const FileRead read = ReadDescriptionFile(file, descs);
+        const FileRead read = ReadDescriptionFile(path, descs);
+        const std::string file = DisplayName(path);
         const int32_t status = read.status;
         const std::string trouble =
                 read.failure != nullptr ? read.failure

@@ -1,54 +1,74 @@
 // vibdesc lint: what the library would read from each file differently from what its author
-// evidently meant, as compiler-style diagnostics or JSON. The checks are in lint_checks.cpp.
+// evidently meant, as compiler-style diagnostics, JSON, SARIF or GitHub workflow commands. The
+// checks are in lint_*.cpp, the formats in lint_output.cpp.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "commands.h"
-#include "lint_check_list.h"
 #include "lint_checks.h"
+#include "lint_output.h"
 
 namespace vibdesc {
 namespace {
 
-enum class Format { kText, kJson };
+enum class Colour { kAuto, kAlways, kNever };
 
-const char* SeverityName(Severity severity) {
-    return severity == Severity::kError ? "error" : "warning";
-}
-
-// Colour as compilers use it, and only for a person at a terminal: never into a pipe or file,
-// never when NO_COLOR is set (whatever its value), never on a terminal that says it is dumb.
-bool UseColour() {
-    if (isatty(STDOUT_FILENO) == 0 || std::getenv("NO_COLOR") != nullptr) return false;
+// Colour as compilers use it: --color=always and never decide; auto gives colour only to a
+// person at a terminal, never when NO_COLOR is set to anything but "", never on a dumb terminal.
+bool UseColour(Colour choice) {
+    if (choice != Colour::kAuto) return choice == Colour::kAlways;
+    const char* noColour = std::getenv("NO_COLOR");
+    if (isatty(STDOUT_FILENO) == 0 || (noColour != nullptr && noColour[0] != '\0')) return false;
     const char* term = std::getenv("TERM");
     return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-// file:line:col: error: message [check]
-void PrintText(const std::string& file, const Diagnostic& d, bool colour) {
-    const char* bold = colour ? "\033[1m" : "";
-    const char* reset = colour ? "\033[m" : "";
-    const char* kind = !colour ? "" : d.severity == Severity::kError ? "\033[1;31m" : "\033[1;35m";
-    std::printf("%s%s:%ld:%ld:%s %s%s:%s %s [%s%s%s]\n", bold, file.c_str(), d.where.line,
-                d.where.column, reset, kind, SeverityName(d.severity), reset, d.message.c_str(),
-                kind, d.check.c_str(), reset);
+// --enable and --disable take check names, repeated or comma-separated.
+bool AddChecks(const std::vector<std::string>& values, std::set<std::string>& checks) {
+    for (const std::string& value : values) {
+        std::size_t begin = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', begin);
+            const std::string name = value.substr(begin, comma - begin);
+            if (FindCheck(name) == nullptr) {
+                std::fprintf(stderr,
+                             "vibdesc lint: no check is named '%s' ('vibdesc lint --list-checks' "
+                             "lists them)\n",
+                             name.c_str());
+                return false;
+            }
+            checks.insert(name);
+            if (comma == std::string::npos) break;
+            begin = comma + 1;
+        }
+    }
+    return true;
 }
 
-nlohmann::ordered_json JsonOf(const std::string& file, const Diagnostic& d) {
-    return {{"file", file},
-            {"line", d.where.line},
-            {"column", d.where.column},
-            {"severity", SeverityName(d.severity)},
-            {"message", d.message},
-            {"check", d.check}};
+// Every check on a line of its own: name, severity, what it reports. --list-checks prints them as
+// they are; --help, and the manual page made from it, indents them.
+std::string CheckLines(const char* indent) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < kCheckCount; ++i) {
+        width = std::max(width, std::strlen(kChecks[i].name));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < kCheckCount; ++i) {
+        const std::string name = kChecks[i].name;
+        const std::string severity = SeverityName(kChecks[i].severity);
+        text += indent + name + std::string(width - name.size() + 2, ' ') + severity +
+                std::string(9 - severity.size(), ' ') + kChecks[i].description + "\n";
+    }
+    return text;
 }
 
 }  // namespace
@@ -56,57 +76,118 @@ nlohmann::ordered_json JsonOf(const std::string& file, const Diagnostic& d) {
 int RunLint(int argc, char** argv) {
     CLI::App app(
             "Reports what the library would read from each description file differently "
-            "from what it evidently means.",
+            "from what it evidently means. Exit status: 0 clean (or warnings only), 1 an error "
+            "(or a warning with --werror), 2 wrong usage or an unreadable file.",
             "vibdesc lint");
     bool werror = false;
     app.add_flag("--werror", werror, "exit with 1 on warnings too");
-    Format format = Format::kText;
+    LintFormat format = LintFormat::kText;
     app.add_option("--format", format,
                    "text (default): file:line:col: severity: message [check]; json: an array of "
-                   "diagnostic objects")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{
-                    {"text", Format::kText}, {"json", Format::kJson}}))
-            ->option_text("text|json");
+                   "diagnostic objects; sarif: SARIF 2.1.0; github: GitHub Actions workflow "
+                   "commands")
+            ->transform(CLI::CheckedTransformer(
+                    std::map<std::string, LintFormat>{{"text", LintFormat::kText},
+                                                      {"json", LintFormat::kJson},
+                                                      {"sarif", LintFormat::kSarif},
+                                                      {"github", LintFormat::kGithub}}))
+            ->option_text("text|json|sarif|github");
+    Colour colour = Colour::kAuto;
+    app.add_option("--color", colour,
+                   "colour text output: auto (default: on a terminal, unless NO_COLOR is set "
+                   "and not empty or TERM is dumb), always or never")
+            ->transform(CLI::CheckedTransformer(
+                    std::map<std::string, Colour>{{"auto", Colour::kAuto},
+                                                  {"always", Colour::kAlways},
+                                                  {"never", Colour::kNever}}))
+            ->option_text("auto|always|never");
+    std::vector<std::string> enable;
+    app.add_option("--enable", enable, "report only these checks (repeatable, or comma-separated)")
+            ->type_name("CHECK")
+            ->type_size(1)
+            ->allow_extra_args(false);
+    std::vector<std::string> disable;
+    app.add_option("--disable", disable,
+                   "do not report these checks (repeatable, or "
+                   "comma-separated)")
+            ->type_name("CHECK")
+            ->type_size(1)
+            ->allow_extra_args(false);
+    Severity minimum = Severity::kWarning;
+    app.add_option("--min-severity", minimum,
+                   "report only diagnostics of this severity or above: warning (default) or "
+                   "error")
+            ->transform(CLI::CheckedTransformer(std::map<std::string, Severity>{
+                    {"warning", Severity::kWarning}, {"error", Severity::kError}}))
+            ->option_text("warning|error");
+    bool listChecks = false;
+    app.add_flag("--list-checks", listChecks,
+                 "print every check: its name, its severity and what it reports, then exit");
     std::vector<std::string> files;
-    app.add_option("FILE", files, "description files, checked in order")->required();
-    app.footer("Checks:\n" + CheckListText() +
-               "\nExit status:\n"
-               "  0  no error (and, with --werror, no warning)\n"
-               "  1  an error, or a warning with --werror\n"
-               "  2  wrong usage, or a file that cannot be read\n"
-               "\nEnvironment:\n"
-               "  NO_COLOR  when set, no colour even on a terminal (colour is never used when\n"
-               "            stdout is not a terminal, or when TERM is dumb)");
+    app.add_option("FILE", files,
+                   "description files, checked in order, as the files of one device: a TYPE "
+                   "may not repeat across them; '-' is standard input");
+    app.footer(
+            "A file turns checks off with a comment where the library reads nothing, before the\n"
+            "root element or between vibrator elements:\n"
+            "  <!-- vibdesc-lint: disable=CHECK,... -->       for the next vibrator element\n"
+            "  <!-- vibdesc-lint: disable-file=CHECK,... -->  for the whole file\n"
+            "\nChecks:\n" +
+            CheckLines("  ") +
+            "\nExit status:\n"
+            "  0  no error (and, with --werror, no warning)\n"
+            "  1  an error, or a warning with --werror\n"
+            "  2  wrong usage, or a file that cannot be read\n"
+            "\nEnvironment:\n"
+            "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
+            "            (auto never colours when stdout is not a terminal or TERM is dumb)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (listChecks) {
+        std::fputs(CheckLines("").c_str(), stdout);
+        return 0;
+    }
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "vibdesc lint: FILE is required\nRun with --help for more "
+                     "information.\n");
+        return kUsageStatus;
+    }
+    if (std::count(files.begin(), files.end(), "-") > 1) {
+        std::fprintf(stderr, "vibdesc lint: '-' (standard input) can be read only once\n");
+        return kUsageStatus;
+    }
+    std::set<std::string> enabled;
+    std::set<std::string> disabled;
+    if (!AddChecks(enable, enabled) || !AddChecks(disable, disabled)) return kUsageStatus;
+    const auto shown = [&](const Diagnostic& d) {
+        return d.severity >= minimum && (enabled.empty() || enabled.count(d.check) != 0) &&
+               disabled.count(d.check) == 0;
+    };
 
-    const bool colour = format == Format::kText && UseColour();
     bool unreadable = false;
     bool failed = false;
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    LintRun run;
+    std::vector<FileReport> reports;
     for (const std::string& file : files) {
+        FileReport report;
+        report.name = file == "-" ? kStdinName : file;
         std::vector<Diagnostic> diagnostics;
-        std::string ioError;
-        if (!LintFile(file, diagnostics, ioError)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "vibdesc lint: %s: cannot read: %s\n", file.c_str(),
-                         ioError.c_str());
+        if (!LintFile(file, diagnostics, report.ioError, &run)) {
+            std::fprintf(stderr, "vibdesc lint: %s: cannot read: %s\n", report.name.c_str(),
+                         report.ioError.c_str());
+            report.read = false;
             unreadable = true;
-            continue;
         }
-        for (const Diagnostic& d : diagnostics) {
+        for (Diagnostic& d : diagnostics) {
+            if (!shown(d)) continue;
             if (d.severity == Severity::kError || werror) failed = true;
-            if (format == Format::kJson) {
-                all.push_back(JsonOf(file, d));
-            } else {
-                PrintText(file, d, colour);
-            }
+            report.diagnostics.push_back(std::move(d));
         }
+        reports.push_back(std::move(report));
     }
-    if (format == Format::kJson) {
-        // Bytes that are not UTF-8 (in a file name, say) become U+FFFD rather than an exception.
-        std::puts(
-                all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-    }
+    const std::string out =
+            FormatDiagnostics(reports, format, format == LintFormat::kText && UseColour(colour));
+    std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     if (unreadable) return kUsageStatus;
     return failed ? 1 : 0;

@@ -1,67 +1,55 @@
 // The checks of `vibdesc lint`: what the library would read from a description file differently
-// from what its author evidently meant.
+// from what its author evidently meant. Each check, with its severity and a line that describes
+// it, is named in lint_check_table.cpp; the checks are split along the library's layers:
+// lint_numbers.cpp (number and flag texts), lint_sections.cpp (LRA, BOUNDARY, AWAVE),
+// lint_vibrator.cpp (a vibrator element's attributes and children) and lint_file.cpp (the whole
+// file, TYPE across the files of a run, and the file's own suppressions).
 //
 // Severity follows one rule. An error is a place where the library reads a value other than the
-// one written, drops something that was written, or stops reading: "fast" read as 0, "True" read
-// as false, "lra" ignored, an element without "TYPE", an earlier LRA section thrown away, a comment
-// read as a wave. A warning is a place where the library reads what is written, or its default,
-// but the file is unclean, inconsistent or incomplete: "48000Hz" (read as 48000), "False" (read
-// as false), an unknown attribute, a missing "PLATFORM", sample rates or a wave count that
-// disagree with each other.
-//
-//   check                 severity  example
-//   xml-syntax            error     not well-formed: the library reads nothing from the file
-//   xml-warning           warning   libxml2's complaint about a document it still gives
-//   no-vibrators          warning   a root element without element children
-//   missing-type          error     a vibrator element without "TYPE": reading stops there
-//   missing-platform      warning   no "PLATFORM": it reads as "INVALID"
-//   name-case             error     "type", "lra", "fs48", "length": ignored
-//   unknown-attribute     warning   COLOR="red" on a vibrator or AWAVE element
-//   unknown-element       warning   <NOTES> in a vibrator or AWAVE element
-//   ignored-text          warning   text straight inside a vibrator or AWAVE element
-//   no-number             error     SAMPLE_RATE="fast", <F0>abc</F0>: 0
-//   not-an-integer        error     DESC_VER="2.5", "1e3", "0x10": 2, 1, 0
-//   trailing-text         warning   "48000Hz", "8.2 ohm": 48000, 8.2
-//   out-of-range          error     "99999999999" (saturates), 1e39 (inf), 1e-50 (0)
-//   separator             error     "1 2 3", "1;2", an LRA parameter "1,2": 1 alone
-//   empty-field           error     "1,,3", "1,2,", an empty list: an extra 0
-//   flag-read-as-false    error     "True", "1", "yes", " true": false
-//   flag-spelling         warning   "False", "no", "0": false as meant, but not "false"
-//   on-haptic-ms-ignored  warning   GG_ON_HAPTIC_MS without GG_ON_HAPTIC_ENABLE="true"
-//   sample-rate-range     warning   SAMPLE_RATE_MIN above SAMPLE_RATE_MAX, or SAMPLE_RATE outside
-//   repeated-section      error     a second LRA or BOUNDARY section: the earlier one is lost
-//   repeated-parameter    error     F0 twice in one LRA section: the last wins
-//   section-stray-node    error     a comment or text inside LRA or BOUNDARY: an entry of its own
-//   nested-element        error     elements inside a number element: all its text, joined
-//   empty-strength        warning   <Fs8/>: no wave, and an error in the library's log
-//   wave-from-comment     error     a comment inside a strength element: a wave
-//   wave-from-text        warning   text straight inside a strength element: a wave
-//   wave-num-mismatch     warning   WAVE_NUM other than the wave count of the fullest slot
+// one written, drops something that was written, or stops reading ("fast" read as 0, "True" read
+// as false, "lra" ignored, an element without "TYPE", an earlier LRA section thrown away, a
+// comment read as a wave), or where it reads a value that no device can use (a negative sample
+// rate, a "nan" sample). A warning is a place where the library reads what is written, or its
+// default, but the file is unclean, inconsistent or incomplete: "48000Hz" (read as 48000),
+// "False" (read as false), an unknown attribute, a missing "PLATFORM", two vibrators of one TYPE.
 #ifndef VIBDESC_LINT_CHECKS_H
 #define VIBDESC_LINT_CHECKS_H
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "lint_check_table.h"
 #include "lint_source.h"
 
 namespace vibdesc {
 
-enum class Severity { kWarning, kError };
-
 struct Diagnostic {
     Location where;
     Severity severity = Severity::kError;
-    std::string check;  // a stable name, such as "no-number"
+    std::string check;  // a name of kChecks, such as "no-number"
     std::string message;
+    int vibrator = -1;  // the index of the vibrator element it concerns, or -1
 };
 
-// The diagnostics of a parsed file, ordered by place.
-std::vector<Diagnostic> LintParsedFile(const ParsedFile& file);
+// What the files of one run share: the batch entry reads a device's files together, so a TYPE
+// may clash across them. Keyed by TYPE: where it was first seen.
+struct LintRun {
+    struct Seen {
+        std::string file;
+        long line = 0;
+    };
+    std::map<std::string, Seen> types;
+};
 
-// Reads, parses and lints `path`. Returns false, with the reason in `ioError`, when the file
-// cannot be read.
-bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError);
+// The diagnostics of a parsed file, ordered by place, less those that the file's own
+// suppressions turn off. `run` may be null for a file on its own.
+std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run = nullptr);
+
+// Reads (once), parses and lints `path` ("-": standard input, which messages call kStdinName).
+// Returns false, with the reason in `ioError`, when the file cannot be read.
+bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
+              LintRun* run = nullptr);
 
 }  // namespace vibdesc
 

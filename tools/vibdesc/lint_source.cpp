@@ -3,43 +3,65 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace vibdesc {
 namespace {
 
-// The parse is the library's own (kel::CreateDescriptionParser, kel::ParseDescription), so the
-// tree holds the same nodes, blank text dropped in the same places; the tree builder's callbacks
-// are only wrapped to watch the parser's progress.
+// The parse is the library's own (kel::CreateDescriptionParserForText, kel::ParseDescription),
+// so the tree holds the same nodes, blank text dropped in the same places; the tree builder's
+// callbacks are only wrapped to watch the parser's progress.
 
-struct FileClose {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+struct InputBufferFree {
+    void operator()(xmlParserInputBuffer* buffer) const noexcept {
+        xmlFreeParserInputBuffer(buffer);
+    }
 };
 
+// The file's bytes, read once, and read as the library's parse reads them: through libxml2's own
+// input layer, which undoes the compression that it knows (a gzip file reads as its contents,
+// where libxml2 was built with zlib). A pipe or /dev/stdin gives its bytes only once, so they
+// are then parsed from memory.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
-    const std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
+    // Standard input's own path, as the other commands give it to the library.
+    const char* name = path == "-" ? "/proc/self/fd/0" : path.c_str();
+    struct stat status {};
+    if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) {
         ioError = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ioError = std::strerror(EISDIR);
+        return false;
+    }
+    errno = 0;
+    const std::unique_ptr<xmlParserInputBuffer, InputBufferFree> input(
+            xmlParserInputBufferCreateFilename(name, XML_CHAR_ENCODING_NONE));
+    if (!input || input->readcallback == nullptr) {
+        ioError = errno != 0 ? std::strerror(errno) : "libxml2 cannot open it";
         return false;
     }
     char buffer[65536];
     for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
+        const int n = input->readcallback(input->context, buffer, sizeof buffer);
+        if (n < 0) {
+            ioError = errno != 0 ? std::strerror(errno) : "read error";
+            return false;
+        }
+        if (n == 0) return true;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    if (std::ferror(f.get())) {
-        ioError = std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 // The parser reports where it stands only as it goes; these hooks, chained in front of libxml2's
@@ -140,25 +162,49 @@ using XmlErrorArgument = const xmlError*;
 using XmlErrorArgument = xmlError*;
 #endif
 
+// Where libxml2's messages go while a file is parsed.
+struct MessageSink {
+    ParsedFile* file;
+    const xmlParserCtxt* ctxt = nullptr;  // the document's parser, once there is one
+};
+
+// The byte that the parser stands on, in the file's own bytes: libxml2's column counts
+// characters, and counts them in the text after conversion to UTF-8.
+bool ParserOffset(const MessageSink& sink, const xmlError* error, std::size_t& offset) {
+    const auto* ctxt = static_cast<const xmlParserCtxt*>(error->ctxt);
+    if (ctxt == nullptr || ctxt != sink.ctxt || ctxt->inputNr != 1 || ctxt->input == nullptr ||
+        ctxt->input->base == nullptr || ctxt->input->cur == nullptr) {
+        return false;
+    }
+    // A converted input (UTF-16, Latin-1) has other offsets than the file.
+    if (ctxt->input->buf != nullptr && ctxt->input->buf->encoder != nullptr) return false;
+    offset = ctxt->input->consumed + static_cast<std::size_t>(ctxt->input->cur - ctxt->input->base);
+    return offset <= sink.file->text.size();
+}
+
 void OnXmlMessage(void* context, XmlErrorArgument error) {
     if (error == nullptr || error->level == XML_ERR_NONE) return;
-    auto* messages = static_cast<std::vector<XmlMessage>*>(context);
+    const auto* sink = static_cast<const MessageSink*>(context);
     XmlMessage message;
-    message.where.line = error->line > 0 ? error->line : 1;
-    message.where.column = error->int2 > 0 ? error->int2 : 1;
+    std::size_t offset = 0;
+    if (ParserOffset(*sink, error, offset)) {
+        message.where = LocateOffset(*sink->file, offset);
+    } else {
+        message.where.line = error->line > 0 ? error->line : 1;
+    }
     message.text = error->message != nullptr ? error->message : "unknown XML error";
     while (!message.text.empty() && (message.text.back() == '\n' || message.text.back() == ' ')) {
         message.text.pop_back();
     }
-    messages->push_back(std::move(message));
+    sink->file->messages.push_back(std::move(message));
 }
 
 // libxml2's error handler is per thread; the caller's is put back afterwards.
 class ErrorCapture {
   public:
-    explicit ErrorCapture(std::vector<XmlMessage>* messages)
+    explicit ErrorCapture(MessageSink* sink)
         : previous_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
-        xmlSetStructuredErrorFunc(messages, OnXmlMessage);
+        xmlSetStructuredErrorFunc(sink, OnXmlMessage);
     }
     ~ErrorCapture() { xmlSetStructuredErrorFunc(previousContext_, previous_); }
     ErrorCapture(const ErrorCapture&) = delete;
@@ -169,13 +215,12 @@ class ErrorCapture {
     void* previousContext_;
 };
 
+bool HasByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+
 Location FromOffset(const ParsedFile& file, std::size_t offset) {
-    const auto next = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
-    const auto line = static_cast<std::size_t>(next - file.lineStarts.begin());  // >= 1
-    Location where;
-    where.line = static_cast<long>(line);
-    where.column = static_cast<long>(offset - file.lineStarts[line - 1] + 1);
-    return where;
+    return LocateOffset(file, offset);
 }
 
 NodeSpan SpanOf(const ParsedFile& file, const xmlNode* node) {
@@ -257,21 +302,52 @@ bool FindWritten(const ParsedFile& file, const xmlNode* element, const xmlAttr* 
 
 }  // namespace
 
+Location LocateOffset(const ParsedFile& file, std::size_t offset) {
+    const auto next = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
+    const auto line = static_cast<std::size_t>(next - file.lineStarts.begin());  // >= 1
+    std::size_t lineStart = file.lineStarts[line - 1];
+    if (line == 1 && HasByteOrderMark(file.text) && offset >= 3) lineStart = 3;
+    Location where;
+    where.line = static_cast<long>(line);
+    where.column = static_cast<long>(offset - lineStart + 1);
+    where.offset = static_cast<long>(offset);
+    long characters = 1;
+    for (std::size_t i = lineStart; i < offset && i < file.text.size(); ++i) {
+        if ((static_cast<unsigned char>(file.text[i]) & 0xC0) != 0x80) ++characters;
+    }
+    where.characterColumn = characters;
+    return where;
+}
+
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
+    file.name = path == "-" ? kStdinName : path;
+    MessageSink sink{&file};
+    const ErrorCapture capture(&sink);
+    xmlInitParser();
     if (!ReadWholeFile(path, file.text, ioError)) return false;
+    file.messages.clear();  // libxml2's notes on opening the file are no parse's
     file.lineStarts.push_back(0);
     for (std::size_t i = 0; i < file.text.size(); ++i) {
         if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
     }
+    if (file.text.empty()) {
+        // libxml2 makes no parser for no bytes; its parse of an empty file says this.
+        file.messages.push_back(XmlMessage{true, Location(), "Document is empty"});
+        return true;
+    }
+    if (file.text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        ioError = "larger than libxml2 reads from memory";
+        return false;
+    }
 
-    const ErrorCapture capture(&file.messages);
-    xmlInitParser();
-    const kel::XmlParserContext parser = kel::CreateDescriptionParser(path.c_str());
+    const kel::XmlParserContext parser = kel::CreateDescriptionParserForText(
+            file.text.data(), static_cast<int>(file.text.size()));
     if (!parser) {
-        ioError = file.messages.empty() ? "libxml2 cannot open it" : file.messages.back().text;
+        ioError = file.messages.empty() ? "libxml2 cannot parse it" : file.messages.back().text;
         return false;
     }
     xmlParserCtxt* ctxt = parser.get();
+    sink.ctxt = ctxt;
     Recorder recorder{ctxt,
                       &file.text,
                       &file.spans,
@@ -293,6 +369,10 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     gRecorder = nullptr;
     if (!file.doc) file.spans.clear();
     return true;
+}
+
+std::size_t EndOf(const ParsedFile& file, const xmlNode* node) {
+    return SpanOf(file, node).end;
 }
 
 Location Locate(const ParsedFile& file, const xmlNode* node) {

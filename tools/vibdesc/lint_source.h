@@ -16,11 +16,17 @@
 namespace vibdesc {
 
 // A place in the file: 1-based line, and 1-based column counted in bytes (as vim's quickfix and
-// gcc's -fdiagnostics-column-unit=byte do).
+// gcc's -fdiagnostics-column-unit=byte do), from the first byte behind a UTF-8 byte order mark.
 struct Location {
+    static constexpr long kUnknown = -1;
     long line = 1;
     long column = 1;
+    long characterColumn = 1;  // the same column counted in characters (UTF-8 sequences)
+    long offset = kUnknown;    // the byte's offset from the file's first byte, where known
 };
+
+// What messages call standard input, which the command line names "-".
+inline constexpr char kStdinName[] = "<stdin>";
 
 // One error or warning of libxml2's parser.
 struct XmlMessage {
@@ -38,6 +44,7 @@ struct NodeSpan {
 };
 
 struct ParsedFile {
+    std::string name;                  // the path, or kStdinName
     std::string text;                  // the file's bytes
     kel::XmlDocument doc;              // null when libxml2 refused the file, as the library's does
     std::vector<XmlMessage> messages;  // in the order libxml2 reported them
@@ -45,10 +52,17 @@ struct ParsedFile {
     std::vector<std::size_t> lineStarts;
 };
 
-// Reads and parses `path`. Returns false, with the system's reason in `ioError`, when the file
-// cannot be read at all; a file that is no well-formed XML is read (its `doc` is null and its
-// `messages` say why). libxml2's messages never reach stderr.
+// Reads `path` ("-": standard input) once, and parses its bytes. Returns false, with the
+// system's reason in `ioError`, when the file cannot be read at all; a file that is no
+// well-formed XML is read (its `doc` is null and its `messages` say why). libxml2's messages
+// never reach stderr.
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError);
+
+// Where byte `offset` of the file stands.
+Location LocateOffset(const ParsedFile& file, std::size_t offset);
+
+// Where a node ends (the first byte after it), or NodeSpan::kUnknown.
+std::size_t EndOf(const ParsedFile& file, const xmlNode* node);
 
 // Where a node starts: an element's '<', a comment's "<!--", a text's first byte. Positions come
 // from the parser's own progress, checked against the text; where they cannot be had (text after

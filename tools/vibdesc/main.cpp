@@ -10,10 +10,11 @@ constexpr char kUsage[] =
         "Reads, checks and draws vibrator description files with the library's own reading.\n"
         "\n"
         "Commands:\n"
-        "  dump   print the records the library reads from each file (JSON or text)\n"
-        "  lint   report what the library would read differently from what was meant\n"
-        "  plot   draw the waveform tables of a file as SVG\n"
-        "  diff   show what the library reads differently from two files\n"
+        "  dump     print the records the library reads from each file (JSON or text)\n"
+        "  lint     report what the library would read differently from what was meant\n"
+        "  plot     draw the waveform tables of a file as SVG\n"
+        "  diff     show what the library reads differently from two files\n"
+        "  schema   print the XML Schema of description files, for editors\n"
         "  version  print vibdesc's version (also --version)\n"
         "\n"
         "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
@@ -26,7 +27,7 @@ constexpr char kUsage[] =
         "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
         "\n"
         "Environment:\n"
-        "  NO_COLOR  when set, lint prints no colour, even on a terminal\n";
+        "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n";
 
 }  // namespace
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "dump") == 0) return vibdesc::RunDump(argc - 1, argv + 1);
         if (std::strcmp(command, "lint") == 0) return vibdesc::RunLint(argc - 1, argv + 1);
         if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
+        if (std::strcmp(command, "schema") == 0) return vibdesc::RunSchema(argc - 1, argv + 1);
         if (std::strcmp(command, "diff") == 0) return vibdesc::RunDiff(argc - 1, argv + 1);
         if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
             if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {

@@ -101,12 +101,13 @@ int RunPlot(int argc, char** argv) {
             "of its waveform tables included, as one SVG picture, or as one picture per "
             "vibrator with an index.html in a folder.",
             "vibdesc plot");
-    std::string file;
-    app.add_option("FILE", file, "the description file")->required();
+    std::string path;
+    app.add_option("FILE", path, "the description file; '-' is standard input")->required();
     std::string output;
     app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: FILE with .svg); a folder "
-                   "(ending in '/' or existing) for one SVG per vibrator and an index.html")
+                   "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout for "
+                   "standard input); a folder (ending in '/' or existing) for one SVG per "
+                   "vibrator and an index.html")
             ->type_name("OUT");
     std::string type;
     CLI::Option* typeOption =
@@ -132,13 +133,14 @@ int RunPlot(int argc, char** argv) {
                "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
                "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (output.empty()) output = DefaultOutput(file);
+    if (output.empty()) output = path == "-" ? "-" : DefaultOutput(path);
+    const std::string file = DisplayName(path);
 
     // The picture and this command's own messages say what went wrong; the library's progress
     // lines would only be noise here ('vibdesc dump --log-level' shows them).
     SetLogLevel(LogLevel::kNone);
     std::vector<KelVibratorDesc> descs;
-    const FileRead read = ReadDescriptionFile(file, descs);
+    const FileRead read = ReadDescriptionFile(path, descs);
     if (read.failure != nullptr) {
         std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
         return 1;

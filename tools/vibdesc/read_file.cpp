@@ -1,5 +1,7 @@
 #include "read_file.h"
 
+#include <cstdio>
+
 #include "log_sink.h"
 
 namespace vibdesc {
@@ -18,10 +20,23 @@ bool Saw(const std::vector<std::string>& formats, const char* format) {
 
 }  // namespace
 
+std::string DisplayName(const std::string& path) {
+    return path == "-" ? "<stdin>" : path;
+}
+
+bool StdinNamedTwice(const std::vector<std::string>& paths, const char* command) {
+    std::size_t count = 0;
+    for (const std::string& path : paths) count += path == "-" ? 1 : 0;
+    if (count < 2) return false;
+    std::fprintf(stderr, "vibdesc %s: '-' (standard input) can be read only once\n", command);
+    return true;
+}
+
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs) {
     TakeErrorFormats();
     FileRead read;
-    read.status = ParseSingleVibratorDesc(descs, path.c_str());
+    // The library opens a path; standard input's own is there on every Linux, Android included.
+    read.status = ParseSingleVibratorDesc(descs, path == "-" ? "/proc/self/fd/0" : path.c_str());
     const std::vector<std::string> formats = TakeErrorFormats();
     if (read.status == -14) {
         read.failure = Saw(formats, kNoFileFormat) ? "no such file" : "no root element";

@@ -22,8 +22,16 @@ inline constexpr char kStoppedMessage[] =
         "reading stopped at a vibrator element without \"TYPE\"; the elements after it were not "
         "read";
 
-// Appends the file's records to `descs`, as a caller of the library would receive them.
+// Appends the file's records to `descs`, as a caller of the library would receive them. "-" is
+// standard input, which the library reads once, as any file.
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs);
+
+// What messages call the file: "<stdin>" for "-".
+std::string DisplayName(const std::string& path);
+
+// Wrong usage when "-" is named more than once: standard input gives its bytes only once. Says
+// so on stderr for `command`.
+bool StdinNamedTwice(const std::vector<std::string>& paths, const char* command);
 
 }  // namespace vibdesc
 

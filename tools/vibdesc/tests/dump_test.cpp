@@ -120,6 +120,22 @@ TEST(Dump, ExitStatusAndMessageNameTheTrouble) {
     }
 }
 
+// "-" is standard input, named "<stdin>", and can be named only once.
+TEST(Dump, DashReadsStandardInput) {
+    const TempFile good(Root(R"(<v TYPE="T" PLATFORM="p"/>)"));
+    const ToolRun run = RunVibdesc({"dump", "-"}, "", good.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    const ordered_json json = ParseJson(run.out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0]["file"], "<stdin>");
+    EXPECT_EQ(json[0]["type"], "T");
+    const TempFile malformed("<vibrators>");
+    const ToolRun bad = RunVibdesc({"dump", "-"}, "", malformed.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(Contains(bad.err, "vibdesc dump: <stdin>: not a well-formed")) << bad.err;
+    EXPECT_EQ(RunVibdesc({"dump", "-", "-"}, "", good.path()).status, 2);
+}
+
 TEST(Dump, RecordsBeforeTheStopAreStillPrinted) {
     const TempFile stopped(Root(R"(<v TYPE="T" PLATFORM="p"/><v PLATFORM="p"/><v TYPE="U"/>)"));
     const ToolRun run = RunVibdesc({"dump", stopped.path()});

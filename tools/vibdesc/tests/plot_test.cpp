@@ -458,6 +458,17 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
     const ToolRun help = RunVibdesc({"plot", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "--type")) << help.out;
+
+    // "-" reads standard input, and its picture goes to stdout unless -o says otherwise.
+    const ToolRun piped = RunVibdesc({"plot", "-"}, "", kSlots);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(ParseSvg(piped.out));
+    EXPECT_TRUE(Contains(piped.out, "&lt;stdin&gt;")) << piped.out.substr(0, 400);
+    const ToolRun pipedStopped = RunVibdesc({"plot", "-", "-o", dir / "e.svg"}, "", stopped.path());
+    EXPECT_EQ(pipedStopped.status, 1);
+    EXPECT_TRUE(Contains(pipedStopped.err, "vibdesc plot: <stdin>: reading stopped"))
+            << pipedStopped.err;
+    EXPECT_TRUE(Contains(ReadFile(dir / "e.svg"), "KEPT"));
 }
 
 // Pixels of a PNG file as RGBA, or nothing when it cannot be read.

@@ -19,7 +19,8 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir) {
+ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir,
+                   const std::string& input) {
     ToolRun run;
     const TempFile out("");
     const TempFile err("");
@@ -37,7 +38,7 @@ ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& work
     }
     if (pid == 0) {
         // Only async-signal-safe calls until exec.
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         const int outFd = ::open(out.path().c_str(), O_WRONLY);
         const int errFd = ::open(err.path().c_str(), O_WRONLY);
         if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||

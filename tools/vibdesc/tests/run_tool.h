@@ -16,8 +16,10 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin closed.
-ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "");
+// Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin from `input` (a
+// file's path), or closed when it is empty.
+ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "",
+                   const std::string& input = "");
 
 using kel_test::TempFile;
 
