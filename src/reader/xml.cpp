@@ -1,8 +1,12 @@
 #include "xml.h"
 
+#include <fcntl.h>
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -172,13 +176,18 @@ bool ListContent(const xmlDoc* doc, const xmlNode* list, Sink& sink) {
     return true;
 }
 
+thread_local ExpansionBudget* tBudget = nullptr;
+
 // Measures what `walk` would build and builds it into `text`; false, with nothing built, when it
-// would exceed kMaxExpandedText.
+// would exceed kMaxExpandedText or the budget of `doc`.
 template <typename Walk>
-bool Assemble(Walk walk, std::string& text) {
-    Measure::Sizes sizes;
-    Measure measure(sizes);
+bool Assemble(const xmlDoc* doc, Walk walk, std::string& text) {
+    ExpansionBudget* const budget = ExpansionBudget::Of(doc);
+    if (budget != nullptr && !budget->Charge(0)) return false;
+    Measure::Sizes ownSizes;
+    Measure measure(budget != nullptr ? budget->entitySizes() : ownSizes);
     if (!walk(measure)) return false;
+    if (budget != nullptr && !budget->Charge(measure.total())) return false;
     text.reserve(measure.total());
     Append append(text);
     walk(append);
@@ -187,22 +196,84 @@ bool Assemble(Walk walk, std::string& text) {
 
 }  // namespace
 
-XmlParserContext CreateDescriptionParser(const char* path) {
-    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
-    if (!context) return context;
-    context->options &=
-            ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
-    context->replaceEntities = 0;
-    context->loadsubset = 0;
-    context->validate = 0;
+ExpansionBudget::ExpansionBudget(const xmlDoc* doc) : doc_(doc), outer_(tBudget) {
+    tBudget = this;
+}
+
+ExpansionBudget::~ExpansionBudget() {
+    tBudget = outer_;
+}
+
+bool ExpansionBudget::Charge(size_t size) {
+    if (exhausted_ || size > kMaxExpandedDocument - spent_) {
+        exhausted_ = true;
+        return false;
+    }
+    spent_ += size;
+    return true;
+}
+
+ExpansionBudget* ExpansionBudget::Of(const xmlDoc* doc) {
+    for (ExpansionBudget* budget = tBudget; budget != nullptr; budget = budget->outer_) {
+        if (budget->doc_ == doc) return budget;
+    }
+    return nullptr;
+}
+
+XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
+    bool noMemory = false;
+    XmlParserContext context;
+    // Each step below fails only for want of memory, except open().
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        noMemory = errno == ENOMEM;
+    } else if (context.reset(xmlNewParserCtxt()); !context) {
+        noMemory = true;
+        close(fd);
+    } else {
+        (void)xmlCtxtUseOptions(context.get(), kParseOptions);
+        context->options &=
+                ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+        context->replaceEntities = 0;
+        context->loadsubset = 0;
+        context->validate = 0;
+        context->linenumbers = 1;
+        // The buffer closes the file when it is freed, with the context.
+        xmlParserInputBuffer* buffer = xmlParserInputBufferCreateFd(fd, XML_CHAR_ENCODING_NONE);
+        xmlParserInput* input = nullptr;
+        if (buffer == nullptr) {
+            close(fd);
+        } else if (input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
+                   input == nullptr) {
+            xmlFreeParserInputBuffer(buffer);
+        } else {
+            // libxml2's messages name the file as its own file loader would.
+            input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
+            if (input->filename == nullptr) {
+                xmlFreeInputStream(input);
+                input = nullptr;
+            } else if (inputPush(context.get(), input) < 0) {
+                input = nullptr;  // freed by inputPush
+            }
+        }
+        if (input == nullptr) {
+            noMemory = true;
+            context.reset();
+        }
+    }
+    if (outOfMemory != nullptr) *outOfMemory = noMemory;
     return context;
 }
 
-XmlDocument ParseDescription(xmlParserCtxt* context) {
+XmlDocument ParseDescription(xmlParserCtxt* context, bool* outOfMemory) {
     (void)xmlParseDocument(context);
     XmlDocument doc(context->myDoc);
     context->myDoc = nullptr;
-    if (!context->wellFormed) doc.reset();
+    // After running out of memory libxml2 stops, records XML_ERR_NO_MEMORY and reports no more
+    // errors, so that this is what stays.
+    const bool noMemory = context->errNo == XML_ERR_NO_MEMORY;
+    if (!context->wellFormed || noMemory) doc.reset();
+    if (outOfMemory != nullptr) *outOfMemory = noMemory;
     return doc;
 }
 
@@ -229,7 +300,8 @@ NodeText::NodeText(const xmlNode* node) {
         text_ = AsChars(fromLibxml_.get());
         return;
     }
-    if (Assemble([node](auto& sink) { return NodeContent(node, sink); }, owned_)) {
+    if (Assemble(
+                node->doc, [node](auto& sink) { return NodeContent(node, sink); }, owned_)) {
         text_ = owned_.c_str();
     }
 }
@@ -242,9 +314,12 @@ AttributeText::AttributeText(const xmlNode* node, const char* name) {
         attribute = attribute->next;
     }
     if (attribute == nullptr) {
-        // Absent, or a default that the document type declares: a plain string of the DTD.
-        fromLibxml_.reset(xmlGetProp(node, AsXml(name)));
-        text_ = AsChars(fromLibxml_.get());
+        // Absent, or a default that the document type declares: a plain string of the DTD, which
+        // xmlGetProp would copy. xmlHasProp allocates nothing.
+        const xmlAttr* declared = xmlHasProp(node, AsXml(name));
+        if (declared != nullptr && declared->type == XML_ATTRIBUTE_DECL) {
+            text_ = AsChars(reinterpret_cast<const xmlAttribute*>(declared)->defaultValue);
+        }
         return;
     }
     const xmlNode* children = attribute->children;
@@ -253,8 +328,9 @@ AttributeText::AttributeText(const xmlNode* node, const char* name) {
         return;
     }
     const xmlDoc* doc = attribute->doc;
-    if (Assemble([doc, children](auto& sink) { return ListContent(doc, children, sink); },
-                 owned_)) {
+    if (Assemble(
+                doc, [doc, children](auto& sink) { return ListContent(doc, children, sink); },
+                owned_)) {
         text_ = owned_.c_str();  // never null, as xmlGetProp gives "" for an empty value
     }
 }
