@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kel_vibrator_desc.h"
+#include "libxml_memory.h"
 #include "platform/log.h"
 #include "platform/memory.h"
 #include "readers.h"
@@ -75,7 +76,7 @@ int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
     const kel::XmlParserContext context = kel::CreateDescriptionParser(path, &outOfMemory);
     kel::XmlDocument doc;
     if (context) doc = kel::ParseDescription(context.get(), &outOfMemory);
-    if (outOfMemory) return kOutOfMemory;
+    if (outOfMemory || kel::LibxmlAllocationFailed()) return kOutOfMemory;
     if (!doc) {
         __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!",
                             kFunction);
@@ -84,7 +85,7 @@ int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
     const int32_t status = ReadVibrators(doc.get(), records);
     doc.reset();
     platform::PurgeFreeMemory();
-    return status;
+    return kel::LibxmlAllocationFailed() ? kOutOfMemory : status;
 }
 
 int32_t ParseFile(std::vector<KelVibratorDesc>& descs, const char* path) {
@@ -100,6 +101,7 @@ int32_t ParseFile(std::vector<KelVibratorDesc>& descs, const char* path) {
     // first parses on several threads could race; xmlInitParser does it all once, under its own
     // lock, and nothing on later calls. Called here rather than at load: the library does no
     // work until it is asked to.
+    kel::StartLibxmlAllocationWatch();
     xmlInitParser();
     SwitchOffBlankTextDefault();
     // The file's records reach the caller's vector all at once, or not at all.

@@ -269,8 +269,8 @@ XmlDocument ParseDescription(xmlParserCtxt* context, bool* outOfMemory) {
     (void)xmlParseDocument(context);
     XmlDocument doc(context->myDoc);
     context->myDoc = nullptr;
-    // After running out of memory libxml2 stops, records XML_ERR_NO_MEMORY and reports no more
-    // errors, so that this is what stays.
+    // libxml2 records running out of memory here; 2.9 may overwrite it with the errors of later
+    // stages of the parse, or fail to record it at all (see libxml_memory.h).
     const bool noMemory = context->errNo == XML_ERR_NO_MEMORY;
     if (!context->wellFormed || noMemory) doc.reset();
     if (outOfMemory != nullptr) *outOfMemory = noMemory;
