@@ -73,9 +73,6 @@ class ExpansionBudget {
     ExpansionBudget(const ExpansionBudget&) = delete;
     ExpansionBudget& operator=(const ExpansionBudget&) = delete;
 
-    // The bytes assembled so far.
-    size_t spent() const { return spent_; }
-
     // Charges `size` bytes; false, from then on for every value, when the budget would pass.
     bool Charge(size_t size);
 
