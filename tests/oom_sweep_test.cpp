@@ -30,6 +30,7 @@ struct Injection {
     bool persistent = false;  // every allocation from failAt on fails, not only that one
     long failAt = 0;          // 1-based; 0 fails nothing
     long count = 0;           // allocations while armed
+    long countedByNew = 0;    // those of them made through operator new
     bool reached = false;
     long live = 0;  // blocks handed out and not freed, armed or not
 };
@@ -85,6 +86,7 @@ bool gRecoverOnOutOfMemoryLine = false;
 }  // namespace
 
 void* operator new(size_t size) {
+    if (gInjection.armed) ++gInjection.countedByNew;
     void* block = Allocate(size);
     if (block == nullptr) throw std::bad_alloc();
     return block;
@@ -133,6 +135,7 @@ struct Reading {
     std::vector<std::string> lines;
     bool reached = false;
     long allocations = 0;
+    long allocationsByNew = 0;
     long leftBehind = 0;  // blocks still allocated once the records are gone
 };
 
@@ -145,6 +148,7 @@ Reading Read(const std::string& path, long failAt, bool persistent) {
         lines.reserve(256);
         gLines = &lines;
         gInjection.count = 0;
+        gInjection.countedByNew = 0;
         gInjection.reached = false;
         gInjection.failAt = failAt;
         gInjection.persistent = persistent;
@@ -154,9 +158,10 @@ Reading Read(const std::string& path, long failAt, bool persistent) {
         gLines = nullptr;
         reading.reached = gInjection.reached;
         reading.allocations = gInjection.count;
+        reading.allocationsByNew = gInjection.countedByNew;
         reading.callersRecordKept = !descs.empty() && SameRecord(descs[0], CallersRecord());
         if (!descs.empty()) descs.erase(descs.begin());
-        // The copies below are made by this program, not the library, so they are not counted.
+        // The copies below are this program's, not the library's: they do not count.
         const long liveWithResults = gInjection.live;
         reading.descs = descs;
         reading.lines = lines;
@@ -166,16 +171,6 @@ Reading Read(const std::string& path, long failAt, bool persistent) {
     xmlResetLastError();
     reading.leftBehind = gInjection.live - liveBefore;
     return reading;
-}
-
-// Counts the copies made in Read back out when they go.
-void Forget(Reading& reading) {
-    const long live = gInjection.live;
-    reading.descs.clear();
-    reading.descs.shrink_to_fit();
-    reading.lines.clear();
-    reading.lines.shrink_to_fit();
-    gInjection.live = live;
 }
 
 bool SameRecords(const std::vector<KelVibratorDesc>& a, const std::vector<KelVibratorDesc>& b) {
@@ -221,17 +216,16 @@ void Sweep(const std::string& path, size_t expectedRecords) {
                 ASSERT_TRUE(SameRecords(reading.descs, clean.descs));
                 ASSERT_EQ(reading.lines, clean.lines);
             }
-            const bool done = !reading.reached;
-            Forget(reading);
-            if (done) break;
+            if (!reading.reached) break;
         }
         // The sweep went past every allocation of a reading, and a failure did show.
         EXPECT_GT(failAt, clean.allocations);
         EXPECT_GT(outOfMemoryReadings, 0);
-        std::printf("%s: %ld allocations swept, %ld readings out of memory\n", path.c_str(),
-                    failAt - 1, outOfMemoryReadings);
+        std::printf(
+                "%s: %ld allocations swept (%ld through operator new), %ld readings out of "
+                "memory\n",
+                path.c_str(), failAt - 1, clean.allocationsByNew, outOfMemoryReadings);
     }
-    Forget(clean);
 }
 
 TEST(OutOfMemory, EveryAllocationOfTheExampleFailsInTurn) {
@@ -277,8 +271,6 @@ TEST(OutOfMemory, TheBatchGoesOnWithTheNextFile) {
     ASSERT_NE(progress, lines.end());
     EXPECT_EQ(*(progress - 1), "ParseSingleVibratorDesc out of memory:" + first);
     EXPECT_EQ(std::vector<std::string>(progress, lines.end()), secondAlone.lines);
-    Forget(firstAlone);
-    Forget(secondAlone);
 }
 
 }  // namespace
