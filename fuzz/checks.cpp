@@ -34,7 +34,7 @@ std::string CheckDescriptionFile(const uint8_t* data, size_t size) {
     std::vector<KelVibratorDesc> descs(1);
     descs[0].mType = "kept";
     const int32_t status = ParseSingleVibratorDesc(descs, file.path());
-    if (status != 0 && status != -2 && status != -14) return "unknown status";
+    if (status != 0 && status != -2 && status != -12 && status != -14) return "unknown status";
     if (status != 0 && descs.size() != 1) return "records appended to a failed file";
     if (descs[0].mType != "kept" || !descs[0].mLraParas.empty()) return "earlier record changed";
     for (const KelVibratorDesc& desc : descs) {

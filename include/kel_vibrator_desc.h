@@ -62,13 +62,15 @@ struct VibratorTypeInfo {
 // Reads one description file and appends one record per vibrator element, in document order.
 // Records already in `descs` are never changed. Returns 0 when the file was parsed and has a root
 // element (also when reading stopped at an element without "TYPE"), -2 when the XML parser yields
-// no document, -14 when the path names no existing file or the document has no root element.
-// `path` must not be null.
+// no document, -14 when the path names no existing file or the document has no root element, -12
+// (-ENOMEM) when memory ran out while the file was read: then no record of the file is appended
+// and `descs` is exactly as before the call. No exception leaves it. `path` must not be null.
 KEL_VIBRATOR_DESC_EXPORT int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs,
                                                          const char* path);
 
 // Reads the description file of every entry, in list order, into `descs`. The per-file statuses
-// are only logged; the result is always 0.
+// are only logged (a file that ran out of memory, -12, included: the next file is read all the
+// same); the result is always 0. No exception leaves it.
 extern "C" KEL_VIBRATOR_DESC_EXPORT int32_t ParseVibratorDesc(
         std::vector<KelVibratorDesc>& descs, const std::vector<VibratorTypeInfo>& vibratorTypes);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/xml.h"
 #include "support/fixture.h"
 #include "support/records.h"
 
@@ -119,6 +120,21 @@ std::string PaddedBlowUpEverywhere() {
     return PaddedFor(6 * kBigBytes, BlowUpEverywhere());
 }
 
+// 64 KB whose waves would expand to 2 GB, each within the bound of one value: 9,900,000 bytes
+// from 99 references to b, which holds 100 references to a, 1,000 bytes. A plain wave ends it.
+constexpr size_t kBudgetWaveBytes = 9900000;
+
+std::string WavesBeyondTheBudget(size_t* waves) {
+    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY a \"1" +
+                             std::string(999, ' ') + "\"><!ENTITY b \"" + Repeat("&a;", 100) +
+                             "\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><AWAVE><Fs48>";
+    const std::string tail = "<w LENGTH=\"2\">5,6</w></Fs48></AWAVE></v></vibrators>\n";
+    const std::string wave = "<w>" + Repeat("&b;", 99) + "</w>";
+    const size_t count = (65536 - head.size() - tail.size()) / wave.size();
+    if (waves != nullptr) *waves = count;
+    return head + Repeat(wave, count) + tail;
+}
+
 std::string DeepNesting() {
     return "<vibrators><v TYPE=\"a\" PLATFORM=\"p\">" + Repeat("<n>", 300) + Repeat("</n>", 300) +
            "</v></vibrators>";
@@ -157,6 +173,19 @@ constexpr size_t kManyVibrators = 100000;
 std::string ManyVibrators() {
     return "<vibrators>\n" + Repeat("<v TYPE=\"v\" PLATFORM=\"p\"/>\n", kManyVibrators) +
            "</vibrators>\n";
+}
+
+// The waves within the budget are read; each further one has its "No content" line.
+std::vector<LogLine> BudgetLines() {
+    size_t waves = 0;
+    (void)WavesBeyondTheBudget(&waves);
+    std::vector<LogLine> lines{Info("ParsePerVibrator : mType = a"),
+                               Info("ParsePerVibrator : mPlatform = p")};
+    const size_t withinBudget = kel::kMaxExpandedDocument / kBudgetWaveBytes;
+    for (size_t i = withinBudget; i < waves; ++i) {
+        lines.push_back(Error("No content when parsing Awave"));
+    }
+    return lines;
 }
 
 std::vector<LogLine> NoDocument() {
@@ -221,6 +250,9 @@ std::vector<HostileFile> HostileFiles() {
              1,
              {Info("ParsePerVibrator : mType = vib"),
               Error("ParsePerVibrator cannot find platform prop")}},
+            ReadUnlessRefusedAtParse({"64 KB of waves beyond the document's budget",
+                                      [] { return WavesBeyondTheBudget(nullptr); }, "", 0, 1,
+                                      BudgetLines()}),
             {"nesting deeper than the parser allows", DeepNesting, "", -2, 0, NoDocument()},
             {"text over 10 MB", TextOverTenMegabytes, "", -2, 0, NoDocument()},
             {"binary garbage and NUL bytes", BinaryGarbage, "", -2, 0, NoDocument()},
@@ -318,6 +350,32 @@ TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
     EXPECT_EQ(once.descs[0].mPlatform, "INVALID");
     EXPECT_EQ(once.descs[0].mBoundaryParas,
               (std::map<std::string, std::vector<float>>{{"C", {1.0f, 2.0f}}}));
+}
+
+// A file of 64 KB builds at most the document's budget: as many waves as it holds, each further
+// one reads as absent, and a wave that needs no expansion reads as ever.
+TEST(HostileFiles, ExpansionsBeyondTheDocumentsBudgetReadAsAbsent) {
+    size_t waves = 0;
+    const std::string file = WavesBeyondTheBudget(&waves);
+    ASSERT_LE(file.size(), 65536u);
+    ASSERT_GT(waves * kBudgetWaveBytes, 20 * kel::kMaxExpandedDocument);
+    const ParseResult result = ParseXml(file);
+    if (kRefusedAtParse) {
+        // This libxml2 refuses the file at parse for its amplification, before any value is read.
+        EXPECT_EQ(result.status, -2);
+        EXPECT_TRUE(result.descs.empty());
+        return;
+    }
+    ASSERT_EQ(result.descs.size(), 1u);
+    const KelVibratorAWaveDesc& aWave = result.descs[0].mAWaveDesc;
+    const size_t withinBudget = kel::kMaxExpandedDocument / kBudgetWaveBytes;
+    EXPECT_EQ(withinBudget, 10u);
+    std::vector<std::vector<float>> expected(withinBudget, std::vector<float>{1.0f});
+    expected.push_back({5.0f, 6.0f});
+    EXPECT_EQ(aWave.mWaveParas[0], expected);
+    std::vector<float> lengths(withinBudget, 1.0f);
+    lengths.push_back(2.0f);
+    EXPECT_EQ(aWave.mWaveLengths[0], lengths);
 }
 
 // A value of exactly 10,000,000 bytes once expanded is read; one byte more is absent.

@@ -977,7 +977,7 @@ TEST(LintFuzzRegressions, CheckHoldsOnExamplesAndKeptInputs) {
     std::vector<std::string> inputs = {ReadAll(std::string(EXAMPLES_DIR) + "/mistakes.xml"),
                                        ReadAll(std::string(EXAMPLES_DIR) + "/vibrators.xml"),
                                        "<r>\n<v TYPE=\"a\">\n</r>\n", ""};
-    // Compressed, as libxml2 reads a file: lint reads it as the library does, whatever it does.
+    // Compressed: the library reads the file's own bytes, and lint reads them as it does.
     if (kOnHost) {
         inputs.push_back(
                 RunProgram({"/bin/gzip", "-c", EXAMPLES_DIR "/mistakes.xml"}, {}, false, "").out);

@@ -1,9 +1,14 @@
 #include <libxml/parser.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "kel_vibrator_desc.h"
+#include "libxml_memory.h"
 #include "platform/log.h"
 #include "platform/memory.h"
 #include "readers.h"
@@ -26,11 +31,8 @@ void SwitchOffBlankTextDefault() {
 #endif
 }
 
-kel::XmlDocument ParseDocument(const char* path) {
-    const kel::XmlParserContext context = kel::CreateDescriptionParser(path);
-    if (!context) return nullptr;
-    return kel::ParseDescription(context.get());
-}
+// -ENOMEM, beside the other statuses, which are negative errnos too.
+constexpr int32_t kOutOfMemory = -12;
 
 int32_t ReadVibrators(const xmlDoc* doc, std::vector<KelVibratorDesc>& descs) {
     const xmlNode* root = xmlDocGetRootElement(doc);
@@ -38,6 +40,7 @@ int32_t ReadVibrators(const xmlDoc* doc, std::vector<KelVibratorDesc>& descs) {
         __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file is empty ", kFunction);
         return -14;
     }
+    const kel::ExpansionBudget budget(doc);
     for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
         // Comments, processing instructions and stray text between vibrators are no vibrators.
         if (node->type != XML_ELEMENT_NODE) continue;
@@ -52,10 +55,46 @@ int32_t ReadVibrators(const xmlDoc* doc, std::vector<KelVibratorDesc>& descs) {
     return 0;
 }
 
-}  // namespace
+static_assert(std::is_nothrow_move_constructible_v<KelVibratorDesc>,
+              "records must move without allocating, so that appending them cannot fail halfway");
 
-int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char* path) {
+// Moves `records` to the end of `descs`: all of them, or, when the room cannot be had, none.
+void Append(std::vector<KelVibratorDesc>& records, std::vector<KelVibratorDesc>& descs) {
+    const size_t size = descs.size();
+    if (size + records.size() > descs.capacity()) {
+        // Grows as push_back would, so that a batch of many files does not move every record
+        // once per file; reserve changes nothing when it throws.
+        descs.reserve(std::max(size + records.size(), 2 * descs.capacity()));
+    }
+    std::move(records.begin(), records.end(), std::back_inserter(descs));
+}
+
+// The file's reading, with every record in `records`; throws std::bad_alloc when memory runs out
+// in our code, and returns kOutOfMemory when it runs out in libxml2.
+int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
+    bool outOfMemory = false;
+    kel::XmlDocument doc;
+    {
+        // The parser goes before the records are read, so that nothing of libxml2's but the
+        // document is left when the purge comes.
+        const kel::XmlParserContext context = kel::CreateDescriptionParser(path, &outOfMemory);
+        if (context) doc = kel::ParseDescription(context.get(), &outOfMemory);
+    }
+    if (outOfMemory || kel::LibxmlAllocationFailed()) return kOutOfMemory;
+    if (!doc) {
+        __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!",
+                            kFunction);
+        return -2;
+    }
+    const int32_t status = ReadVibrators(doc.get(), records);
+    doc.reset();
+    platform::PurgeFreeMemory();
+    return kel::LibxmlAllocationFailed() ? kOutOfMemory : status;
+}
+
+int32_t ParseFile(std::vector<KelVibratorDesc>& descs, const char* path) {
     if (access(path, F_OK) != 0) {
+        if (errno == ENOMEM) return kOutOfMemory;
         __android_log_print(platform::kLogError, kel::kLogTag, "%s path:%s,is invalid", kFunction,
                             path);
         return -14;
@@ -66,16 +105,35 @@ int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char*
     // first parses on several threads could race; xmlInitParser does it all once, under its own
     // lock, and nothing on later calls. Called here rather than at load: the library does no
     // work until it is asked to.
+    kel::StartLibxmlAllocationWatch();
     xmlInitParser();
     SwitchOffBlankTextDefault();
-    kel::XmlDocument doc = ParseDocument(path);
-    if (!doc) {
-        __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!",
-                            kFunction);
-        return -2;
+    // The file's records reach the caller's vector all at once, or not at all.
+    std::vector<KelVibratorDesc> records;
+    const int32_t status = ReadFile(path, records);
+    if (status != kOutOfMemory) Append(records, descs);
+    return status;
+}
+
+}  // namespace
+
+int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char* path) {
+    int32_t status = kOutOfMemory;
+    try {
+        status = ParseFile(descs, path);
+    } catch (...) {
+        // What our code and the standard library raise is std::bad_alloc, or std::length_error
+        // for a size beyond any memory; none may leave an entry point.
     }
-    const int32_t status = ReadVibrators(doc.get(), descs);
-    doc.reset();
-    platform::PurgeFreeMemory();
+    if (status == kOutOfMemory) {
+        // Whatever was freed on the way out goes back to the system.
+        platform::PurgeFreeMemory();
+        try {
+            __android_log_print(platform::kLogError, kel::kLogTag, "%s out of memory:%s", kFunction,
+                                path);
+        } catch (...) {
+            // A log written in C++ may itself run out of memory.
+        }
+    }
     return status;
 }

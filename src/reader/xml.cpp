@@ -1,8 +1,12 @@
 #include "xml.h"
 
+#include <fcntl.h>
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -268,13 +272,18 @@ void NormalizeAttributeValue(std::string& /*value*/) {}
 
 #endif  // LIBXML_VERSION
 
+thread_local ExpansionBudget* tBudget = nullptr;
+
 // Measures what `walk` would build and builds it into `text`; false, with nothing built, when it
-// would exceed kMaxExpandedText.
+// would exceed kMaxExpandedText or the budget of `doc`.
 template <typename Walk>
-bool Assemble(Walk walk, std::string& text) {
-    Measure::Sizes sizes;
-    Measure measure(sizes);
+bool Assemble(const xmlDoc* doc, Walk walk, std::string& text) {
+    ExpansionBudget* const budget = ExpansionBudget::Of(doc);
+    if (budget != nullptr && !budget->Charge(0)) return false;
+    Measure::Sizes ownSizes;
+    Measure measure(budget != nullptr ? budget->entitySizes() : ownSizes);
     if (!walk(measure)) return false;
+    if (budget != nullptr && !budget->Charge(measure.total())) return false;
     text.reserve(measure.total());
     Append append(text);
     walk(append);
@@ -302,9 +311,82 @@ void ClearInheritedOptions(xmlParserCtxt* context) {
 
 }  // namespace
 
-XmlParserContext CreateDescriptionParser(const char* path) {
-    XmlParserContext context(xmlCreateURLParserCtxt(path, kParseOptions));
-    if (context) ClearInheritedOptions(context.get());
+ExpansionBudget::ExpansionBudget(const xmlDoc* doc) : doc_(doc), outer_(tBudget) {
+    tBudget = this;
+}
+
+ExpansionBudget::~ExpansionBudget() {
+    tBudget = outer_;
+}
+
+bool ExpansionBudget::Charge(size_t size) {
+    if (exhausted_ || size > kMaxExpandedDocument - spent_) {
+        exhausted_ = true;
+        return false;
+    }
+    spent_ += size;
+    return true;
+}
+
+ExpansionBudget* ExpansionBudget::Of(const xmlDoc* doc) {
+    for (ExpansionBudget* budget = tBudget; budget != nullptr; budget = budget->outer_) {
+        if (budget->doc_ == doc) return budget;
+    }
+    return nullptr;
+}
+
+XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
+    bool noMemory = false;
+    XmlParserContext context;
+    // Each step below fails only for want of memory, except open().
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        noMemory = errno == ENOMEM;
+    } else if (context.reset(xmlNewParserCtxt()); !context) {
+        noMemory = true;
+        close(fd);
+    } else {
+#if LIBXML_VERSION < 21300
+        (void)xmlCtxtUseOptions(context.get(),
+                                kParseOptions);  // from 2.13 ClearInheritedOptions does
+        context->linenumbers = 1;                // from 2.13 always on
+#endif
+        ClearInheritedOptions(context.get());
+#if LIBXML_VERSION >= 21400
+        // The input reads a duplicate of the file descriptor, and frees all of itself when it
+        // fails. (2.15's xmlParserInputBufferCreateFd leaks its buffer when it runs out of memory.)
+        xmlParserInput* input = xmlNewInputFromFd(path, fd, static_cast<xmlParserInputFlags>(0));
+        close(fd);
+        if (input != nullptr && xmlCtxtPushInput(context.get(), input) < 0) {
+            xmlFreeInputStream(input);
+            input = nullptr;
+        }
+#else
+        // The buffer closes the file when it is freed, with the context.
+        xmlParserInputBuffer* buffer = xmlParserInputBufferCreateFd(fd, XML_CHAR_ENCODING_NONE);
+        xmlParserInput* input = nullptr;
+        if (buffer == nullptr) {
+            close(fd);
+        } else if (input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
+                   input == nullptr) {
+            xmlFreeParserInputBuffer(buffer);
+        } else {
+            // libxml2's messages name the file as its own file loader would.
+            input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
+            if (input->filename == nullptr) {
+                xmlFreeInputStream(input);
+                input = nullptr;
+            } else if (inputPush(context.get(), input) < 0) {
+                input = nullptr;  // freed by inputPush
+            }
+        }
+#endif
+        if (input == nullptr) {
+            noMemory = true;
+            context.reset();
+        }
+    }
+    if (outOfMemory != nullptr) *outOfMemory = noMemory;
     return context;
 }
 
@@ -318,11 +400,15 @@ XmlParserContext CreateDescriptionParserForText(const char* text, int size) {
     return context;
 }
 
-XmlDocument ParseDescription(xmlParserCtxt* context) {
+XmlDocument ParseDescription(xmlParserCtxt* context, bool* outOfMemory) {
     (void)xmlParseDocument(context);
     XmlDocument doc(context->myDoc);
     context->myDoc = nullptr;
-    if (!context->wellFormed) doc.reset();
+    // libxml2 records running out of memory here; 2.9 may overwrite it with the errors of later
+    // stages of the parse, or fail to record it at all (see libxml_memory.h).
+    const bool noMemory = context->errNo == XML_ERR_NO_MEMORY;
+    if (!context->wellFormed || noMemory) doc.reset();
+    if (outOfMemory != nullptr) *outOfMemory = noMemory;
     return doc;
 }
 
@@ -348,7 +434,8 @@ NodeText::NodeText(const xmlNode* node) {
         text_ = AsChars(fromLibxml_.get());
         return;
     }
-    if (Assemble([node](auto& sink) { return NodeContent(node, sink); }, owned_)) {
+    if (Assemble(
+                node->doc, [node](auto& sink) { return NodeContent(node, sink); }, owned_)) {
         text_ = owned_.c_str();
     }
 }
@@ -361,9 +448,12 @@ AttributeText::AttributeText(const xmlNode* node, const char* name) {
         attribute = attribute->next;
     }
     if (attribute == nullptr) {
-        // Absent, or a default that the document type declares: a plain string of the DTD.
-        fromLibxml_.reset(xmlGetProp(node, AsXml(name)));
-        text_ = AsChars(fromLibxml_.get());
+        // Absent, or a default that the document type declares: a plain string of the DTD, which
+        // xmlGetProp would copy. xmlHasProp allocates nothing.
+        const xmlAttr* declared = xmlHasProp(node, AsXml(name));
+        if (declared != nullptr && declared->type == XML_ATTRIBUTE_DECL) {
+            text_ = AsChars(reinterpret_cast<const xmlAttribute*>(declared)->defaultValue);
+        }
         return;
     }
     const xmlNode* children = attribute->children;
@@ -371,7 +461,10 @@ AttributeText::AttributeText(const xmlNode* node, const char* name) {
         text_ = ContentOf(children->content);  // xmlGetProp gives a copy of it
         return;
     }
-    if (Assemble([attribute](auto& sink) { return AttributeContent(attribute, sink); }, owned_)) {
+    const xmlDoc* doc = attribute->doc;
+    if (Assemble(
+                doc, [attribute](auto& sink) { return AttributeContent(attribute, sink); },
+                owned_)) {
         NormalizeAttributeValue(owned_);
         text_ = owned_.c_str();  // never null, as xmlGetProp gives "" for an empty value
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kel {
 
@@ -30,16 +31,19 @@ inline constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
 
 // A parser context for a description file, with kParseOptions and with libxml2's process-wide
 // defaults for entity substitution and DTD loading, which a context inherits, cleared: no other
-// user of libxml2 in the process can make us read an external DTD or entity. Null when libxml2
-// cannot open the file.
-XmlParserContext CreateDescriptionParser(const char* path);
+// user of libxml2 in the process can make us read an external DTD or entity. The file is opened
+// here and read as it is, past libxml2's loaders, catalogs and decompressors. Null when the file
+// cannot be opened, or when memory ran out; `outOfMemory`, if not null, tells which.
+XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory = nullptr);
 
 // The same parser over a file's bytes already in memory (`size` of them at `text`, which must
 // outlive the context), for a reader that must read its input only once.
 XmlParserContext CreateDescriptionParserForText(const char* text, int size);
 
-// Runs the parse; the document when it is well-formed, else null.
-XmlDocument ParseDescription(xmlParserCtxt* context);
+// Runs the parse; the document when it is well-formed, else null. `outOfMemory`, if not null,
+// tells whether the parse ran out of memory: libxml2 then yields no document, and the file must
+// not be taken for one that is not well-formed.
+XmlDocument ParseDescription(xmlParserCtxt* context, bool* outOfMemory = nullptr);
 
 inline const char* AsChars(const xmlChar* text) {
     return reinterpret_cast<const char*>(text);
@@ -58,10 +62,43 @@ inline bool NameIs(const xmlNode* node, const char* name) {
 // reads as absent and is never built.
 inline constexpr size_t kMaxExpandedText = 10000000;
 
-// A node's text content, exactly what xmlNodeGetContent of the libxml2 built against would return,
-// or null where it would return null or where the text would expand beyond kMaxExpandedText. The
-// common shapes (a text-like node, or an element holding at most one text) are read in place from
-// the document; anything else is measured first and then assembled once, here.
+// The most that the values of one document may expand to together. Within kMaxExpandedText each,
+// a file of a few KB could otherwise make the reader build value after value of 10 MB.
+inline constexpr size_t kMaxExpandedDocument = 100000000;
+
+// While one lives on a thread, NodeText and AttributeText on the nodes of its document charge
+// what they assemble from entity references to it. A value that would take the total beyond
+// kMaxExpandedDocument reads as absent, and so does every later value that needs expansion;
+// values read in place cost nothing. The entity sizes measured for one value serve the next.
+class ExpansionBudget {
+  public:
+    explicit ExpansionBudget(const xmlDoc* doc);
+    ~ExpansionBudget();
+    ExpansionBudget(const ExpansionBudget&) = delete;
+    ExpansionBudget& operator=(const ExpansionBudget&) = delete;
+
+    // Charges `size` bytes; false, from then on for every value, when the budget would pass.
+    bool Charge(size_t size);
+
+    // The budget of `doc` on this thread, or null.
+    static ExpansionBudget* Of(const xmlDoc* doc);
+
+    std::unordered_map<const xmlEntity*, size_t>& entitySizes() { return entitySizes_; }
+
+  private:
+    const xmlDoc* doc_;
+    ExpansionBudget* outer_;
+    size_t spent_ = 0;
+    bool exhausted_ = false;
+    std::unordered_map<const xmlEntity*, size_t> entitySizes_;
+};
+
+// A node's text content, exactly what xmlNodeGetContent of the libxml2 built against would
+// return, or null where it would
+// return null or where the text would expand beyond kMaxExpandedText or the document's budget.
+// Running out of memory throws std::bad_alloc; it never reads as null. The common shapes (a
+// text-like node, or an element holding at most one text) are read in place from the document;
+// anything else is measured first and then assembled once, here.
 class NodeText {
   public:
     explicit NodeText(const xmlNode* node);
@@ -78,9 +115,12 @@ class NodeText {
 };
 
 // An attribute value, exactly what xmlGetProp of the libxml2 built against would return, or null
-// where it would return null (the attribute is absent) or where the value would expand beyond
-// kMaxExpandedText. A value of one text is read in place; one with entity references is measured
-// first and then assembled once, where xmlGetProp would join it piece by piece.
+// where it would return null
+// (the attribute is absent) or where the value would expand beyond kMaxExpandedText or the
+// document's budget. A value of one text, or a default that the document type declares, is read
+// in place; one with entity references is measured first and then assembled once, where
+// xmlGetProp would join it piece by piece. Running out of memory throws std::bad_alloc; it never
+// reads as null.
 class AttributeText {
   public:
     AttributeText(const xmlNode* node, const char* name);
@@ -92,7 +132,6 @@ class AttributeText {
 
   private:
     std::string owned_;
-    XmlString fromLibxml_;  // a default that the document type declares
     const char* text_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "lint_source.h"
 
+#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,16 +25,9 @@ namespace {
 // so the tree holds the same nodes, blank text dropped in the same places; the tree builder's
 // callbacks are only wrapped to watch the parser's progress.
 
-struct InputBufferFree {
-    void operator()(xmlParserInputBuffer* buffer) const noexcept {
-        xmlFreeParserInputBuffer(buffer);
-    }
-};
-
-// The file's bytes, read once, and read as the library's parse reads them: through libxml2's own
-// input layer, which undoes the compression that it knows (a gzip file reads as its contents,
-// where libxml2 was built with zlib). A pipe or /dev/stdin gives its bytes only once, so they
-// are then parsed from memory.
+// The file's bytes, read once and as the library reads them: straight from the file, with no
+// decompression. A pipe or /dev/stdin gives its bytes only once, so they are then parsed from
+// memory.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
     // Standard input's own path, as the other commands give it to the library.
     const char* name = path == "-" ? "/proc/self/fd/0" : path.c_str();
@@ -45,21 +40,20 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioEr
         ioError = std::strerror(EISDIR);
         return false;
     }
-    errno = 0;
-    const std::unique_ptr<xmlParserInputBuffer, InputBufferFree> input(
-            xmlParserInputBufferCreateFilename(name, XML_CHAR_ENCODING_NONE));
-    if (!input || input->readcallback == nullptr) {
-        ioError = errno != 0 ? std::strerror(errno) : "libxml2 cannot open it";
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ioError = std::strerror(errno);
         return false;
     }
     char buffer[65536];
     for (;;) {
-        const int n = input->readcallback(input->context, buffer, sizeof buffer);
-        if (n < 0) {
-            ioError = errno != 0 ? std::strerror(errno) : "read error";
-            return false;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) ioError = std::strerror(errno);
+            ::close(fd);
+            return n == 0;
         }
-        if (n == 0) return true;
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -166,7 +160,33 @@ using XmlErrorArgument = xmlError*;
 struct MessageSink {
     ParsedFile* file;
     const xmlParserCtxt* ctxt = nullptr;  // the document's parser, once there is one
+    bool converted = false;               // the parser reads the file converted to UTF-8
 };
+
+// Whether libxml2 converts the file before it parses it: a UTF-16 or UTF-32 file (by its byte
+// order mark or its first characters), or one that declares an encoding other than UTF-8. Its
+// parser's offsets then count in the converted text, not in the file.
+bool ConvertedOnInput(const std::string& text) {
+    const auto starts = [&text](const char* bytes, std::size_t size) {
+        return text.size() >= size && text.compare(0, size, bytes, size) == 0;
+    };
+    if (starts("\xFE\xFF", 2) || starts("\xFF\xFE", 2) || starts("\0\0\0<", 4) ||
+        starts("<\0\0\0", 4) || starts("\0<\0?", 4) || starts("<\0?\0", 4)) {
+        return true;
+    }
+    const std::size_t begin = starts("\xEF\xBB\xBF", 3) ? 3 : 0;
+    if (text.compare(begin, 5, "<?xml") != 0) return false;
+    const std::size_t close = text.find("?>", begin);
+    const std::size_t at = text.find("encoding", begin);
+    if (at == std::string::npos || at > close) return false;
+    const std::size_t quote = text.find_first_of("\"'", at);
+    if (quote == std::string::npos || quote > close) return false;
+    const std::size_t end = text.find(text[quote], quote + 1);
+    if (end == std::string::npos || end > close) return false;
+    std::string name = text.substr(quote + 1, end - quote - 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name != "utf-8" && name != "utf8";
+}
 
 // The byte that the parser stands on, in the file's own bytes: libxml2's column counts
 // characters, and counts them in the text after conversion to UTF-8.
@@ -177,7 +197,7 @@ bool ParserOffset(const MessageSink& sink, const xmlError* error, std::size_t& o
         return false;
     }
     // A converted input (UTF-16, Latin-1) has other offsets than the file.
-    if (ctxt->input->buf != nullptr && ctxt->input->buf->encoder != nullptr) return false;
+    if (sink.converted) return false;
     offset = ctxt->input->consumed + static_cast<std::size_t>(ctxt->input->cur - ctxt->input->base);
     return offset <= sink.file->text.size();
 }
@@ -322,6 +342,7 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = path == "-" ? kStdinName : path;
     MessageSink sink{&file};
+    sink.converted = ConvertedOnInput(file.text);
     const ErrorCapture capture(&sink);
     xmlInitParser();
     if (!ReadWholeFile(path, file.text, ioError)) return false;

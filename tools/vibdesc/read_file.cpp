@@ -42,6 +42,8 @@ FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDes
         read.failure = Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
     } else if (read.status == -2) {
         read.failure = "not a well-formed XML document, or not readable";
+    } else if (read.status == -12) {
+        read.failure = "out of memory while reading it";
     } else if (read.status != 0) {
         read.failure = "cannot be read";
     }
