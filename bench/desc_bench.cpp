@@ -5,8 +5,14 @@
 // memory back to the system after every file, which would slow whatever ran next in the process.
 // With --once the side parses the file a single time, as a process does at boot, and prints its
 // peak resident memory in KiB and the time of that parse in ms.
+//
+// Both sides pay for the memory they touch, as a process does at boot: the floor hands its free
+// memory back after xmlFreeDoc as the library does after every file, and both fix glibc's mmap
+// threshold at its initial 128 KiB, which would otherwise grow with the largest block freed, and
+// differently on the two sides.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -34,11 +40,15 @@ namespace {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-bool ParseFloor(const char* path) {
+// Out of line, so that callgrind can count its instructions (--toggle-collect).
+__attribute__((noinline)) bool ParseFloor(const char* path) {
     (void)xmlKeepBlanksDefault(0);
     xmlDocPtr doc = xmlParseFile(path);
     if (doc == nullptr) return false;
     xmlFreeDoc(doc);
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);  // what the library does after every file (platform/memory.h)
+#endif
     return true;
 }
 #pragma GCC diagnostic pop
@@ -80,6 +90,9 @@ long PeakRssKiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     benchmark::Initialize(&argc, argv);
     bool once = false;
     std::vector<std::string> args;

@@ -72,18 +72,27 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     const auto more = [last](const char* p) { return kToNul || p != last; };
     const char* p = first;
     while (more(p) && IsCSpace(*p)) ++p;
-    const bool negative = more(p) && *p == '-';
-    if (more(p) && (*p == '-' || *p == '+')) ++p;
+    // The sign without a branch: in a list of samples it is as often '-' as not.
+    const char sign = more(p) ? *p : '\0';
+    const bool negative = sign == '-';
+    p += sign == '-' || sign == '+' ? 1 : 0;
     const char* const digits = p;
     // Past 19 digits the mantissa wraps; such a text is refused below and read slowly.
     uint64_t mantissa = 0;
-    for (; more(p) && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    for (; more(p); ++p) {
+        // One unsigned comparison per digit, and no sign extension.
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        mantissa = mantissa * 10 + digit;
+    }
     ptrdiff_t count = p - digits;
     ptrdiff_t fractionDigits = 0;
     if (more(p) && *p == '.') {
         const char* const fraction = ++p;
-        for (; more(p) && IsDigit(*p); ++p) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        for (; more(p); ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
         }
         fractionDigits = p - fraction;
         count += fractionDigits;
@@ -117,8 +126,13 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     value = exponent < 0 ? value / kExactPowersOfTen[-exponent]
                          : value * kExactPowersOfTen[exponent];
     *numberEnd = p;
-    // Narrowed once from the correctly rounded double, as (float)strtod does.
-    return static_cast<float>(negative ? -value : value);
+    // The sign set by its bit, not by a branch; then narrowed once from the correctly rounded
+    // double, as (float)strtod does.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits |= static_cast<uint64_t>(negative) << 63;
+    std::memcpy(&value, &bits, sizeof bits);
+    return static_cast<float>(value);
 }
 
 }  // namespace
