@@ -50,18 +50,24 @@ export PKG_CONFIG_LIBDIR="$prefix/$libdir/pkgconfig"
 unset PKG_CONFIG_PATH
 [ "$(pkg-config --modversion kel_vibrator_desc)" = "$version" ] ||
     fail "pkg-config gives version $(pkg-config --modversion kel_vibrator_desc), not $version"
-# shellcheck disable=SC2046,SC2086
-$cxx $cxxflags -std=c++17 "$source/tests/install/consumer.cpp" -o "$work/consumer-pkg-config" \
-    $(pkg-config --cflags --libs kel_vibrator_desc) -Wl,-rpath,"$prefix/$libdir" ||
-    fail "building the consumer with pkg-config"
-check_consumer "$work/consumer-pkg-config"
+# Builds SOURCE into OUT against the installed tree: with pkg-config, the way a Makefile would use
+# it, or with find_package, from a CMake project of the consumer's own.
+build_with_pkg_config() {
+    # shellcheck disable=SC2046,SC2086
+    $cxx $cxxflags -std=c++17 "$1" -o "$2" $(pkg-config --cflags --libs kel_vibrator_desc) \
+        -Wl,-rpath,"$prefix/$libdir" || fail "building $1 with pkg-config"
+}
+build_with_find_package() {
+    cmake -S "$source/tests/install/consumer" -B "$2" -DCONSUMER_SOURCE="$1" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+        >"$work/configure.log" 2>&1 || fail "configuring $1: $(cat "$work/configure.log")"
+    cmake --build "$2" >"$work/build.log" 2>&1 ||
+        fail "building $1 with find_package: $(cat "$work/build.log")"
+}
 
-# find_package, from a CMake project of the consumer's own.
-cmake -S "$source/tests/install/consumer" -B "$work/consumer-build" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
-    >"$work/configure.log" 2>&1 || fail "configuring the consumer: $(cat "$work/configure.log")"
-cmake --build "$work/consumer-build" >"$work/build.log" 2>&1 ||
-    fail "building the consumer with find_package: $(cat "$work/build.log")"
+build_with_pkg_config "$source/tests/install/consumer.cpp" "$work/consumer-pkg-config"
+check_consumer "$work/consumer-pkg-config"
+build_with_find_package "$source/tests/install/consumer.cpp" "$work/consumer-build"
 check_consumer "$work/consumer-build/consumer"
 
 # README's caller example, as a newcomer would copy it, builds both ways and prints both records.
@@ -76,16 +82,9 @@ check_readme_caller() {
     fi
     echo "ok: $1"
 }
-# shellcheck disable=SC2046,SC2086
-$cxx $cxxflags -std=c++17 "$work/readme_caller.cpp" -o "$work/readme-pkg-config" \
-    $(pkg-config --cflags --libs kel_vibrator_desc) -Wl,-rpath,"$prefix/$libdir" ||
-    fail "building README's caller with pkg-config"
+build_with_pkg_config "$work/readme_caller.cpp" "$work/readme-pkg-config"
 check_readme_caller "$work/readme-pkg-config"
-cmake -S "$source/tests/install/consumer" -B "$work/readme-build" \
-    -DCONSUMER_SOURCE="$work/readme_caller.cpp" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
-    >"$work/configure.log" 2>&1 || fail "configuring README's caller: $(cat "$work/configure.log")"
-cmake --build "$work/readme-build" >"$work/build.log" 2>&1 ||
-    fail "building README's caller with find_package: $(cat "$work/build.log")"
+build_with_find_package "$work/readme_caller.cpp" "$work/readme-build"
 check_readme_caller "$work/readme-build/consumer"
 
 # The installed tool, where it was built, runs from the prefix and knows its version.

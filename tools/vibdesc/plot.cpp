@@ -13,46 +13,12 @@
 #include "commands.h"
 #include "kel_vibrator_desc.h"
 #include "log_sink.h"
+#include "plot_output.h"
 #include "plot_svg.h"
 #include "read_file.h"
 
 namespace vibdesc {
 namespace {
-
-// FILE with its extension replaced by ".svg", beside it. Never FILE itself.
-std::string DefaultOutput(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    const size_t nameBegin = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = file.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > nameBegin;
-    std::string output = (hasExtension ? file.substr(0, dot) : file) + ".svg";
-    if (output == file) output += ".svg";
-    return output;
-}
-
-// Writes the whole text, or says why it could not.
-bool WriteOutput(const std::string& output, const std::string& svg) {
-    const bool toStdout = output == "-";
-    std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "wb");
-    if (out == nullptr) {
-        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-    int error = written ? 0 : errno;
-    const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-    if (written && !closed) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
-                     std::strerror(error));
-        return false;
-    }
-    return true;
-}
 
 // Whether OUT names a folder of pictures rather than one picture: it ends in '/' or is a folder.
 bool IsFolder(const std::string& output) {
@@ -83,12 +49,12 @@ bool WriteFolder(const std::string& folder, const std::string& file,
         IndexEntry entry{&descs[i], numbers[i], {}};
         for (size_t page = 0; page < pages.size(); ++page) {
             entry.pages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, page + 1));
-            if (!WriteOutput(prefix + entry.pages.back(), pages[page])) return false;
+            if (!WritePicture(prefix + entry.pages.back(), pages[page])) return false;
         }
         entries.push_back(std::move(entry));
     }
-    return WriteOutput(prefix + "index.html",
-                       PlotIndexHtml(file, entries, fileCount, warning, scale));
+    return WritePicture(prefix + "index.html",
+                        PlotIndexHtml(file, entries, fileCount, warning, scale));
 }
 
 }  // namespace
@@ -133,7 +99,7 @@ int RunPlot(int argc, char** argv) {
                "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
                "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (output.empty()) output = path == "-" ? "-" : DefaultOutput(path);
+    if (output.empty()) output = path == "-" ? "-" : PictureBeside(path, ".svg");
     const std::string file = DisplayName(path);
 
     // The picture and this command's own messages say what went wrong; the library's progress
@@ -191,7 +157,7 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!WriteOutput(output, pages[0])) return 1;
+        if (!WritePicture(output, pages[0])) return 1;
     }
     if (stopped) {
         std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n", file.c_str(),

@@ -12,42 +12,13 @@
 #include "commands.h"
 #include "kel_vibrator_desc.h"
 #include "log_sink.h"
+#include "plot_output.h"
 #include "plot_svg.h"
 #include "read_file.h"
 #include "record_diff.h"
 
 namespace vibdesc {
 namespace {
-
-// NEW with its extension replaced by ".compare.svg", beside it: never NEW itself, nor the
-// picture that a plain `vibdesc plot NEW` writes.
-std::string DefaultOutput(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    const size_t nameBegin = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = file.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > nameBegin;
-    return (hasExtension ? file.substr(0, dot) : file) + ".compare.svg";
-}
-
-// Writes the whole text, or says why it could not.
-bool WriteOutput(const std::string& output, const std::string& svg) {
-    const bool toStdout = output == "-";
-    std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "wb");
-    bool written = out != nullptr && std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-    int error = errno;
-    if (out != nullptr) {
-        const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-        if (written && !closed) {
-            written = false;
-            error = errno;
-        }
-    }
-    if (!written) {
-        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
-                     std::strerror(error));
-    }
-    return written;
-}
 
 // Keeps the records whose TYPE is `type`.
 std::vector<KelVibratorDesc> OfType(std::vector<KelVibratorDesc> records, const std::string& type) {
@@ -95,7 +66,7 @@ int RunPlotCompare(int argc, char** argv) {
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];
-    if (output.empty()) output = DefaultOutput(newFile);
+    if (output.empty()) output = PictureBeside(newFile, ".compare.svg");
 
     SetLogLevel(LogLevel::kNone);
     bool failed = false;
@@ -139,7 +110,7 @@ int RunPlotCompare(int argc, char** argv) {
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!WriteOutput(output, svg)) return 1;
+    if (!WritePicture(output, svg)) return 1;
     return stopped.empty() ? 0 : 1;
 }
 

@@ -567,6 +567,26 @@ std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
 }
 
 // One record's card from `top`. Returns its bottom.
+// A card's header facts: the vibrator's attributes, then its flags; the bottom of the last line.
+double HeaderFacts(std::string& body, const KelVibratorDesc& desc, double top) {
+    const double y = Facts(body,
+                           {Plain("PLATFORM", desc.mPlatform),
+                            Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
+                            Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
+                            Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
+                            Plain("DESC_VER", std::to_string(desc.mDescVer)),
+                            Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
+                           top);
+    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
+                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
+                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
+                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
+    if (desc.mGoogleOnHapticEnable) {
+        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
+    }
+    return Facts(body, flags, y);
+}
+
 double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count,
             AmplitudeScale scale, double top, Cuts& cuts) {
     const std::string id = "v" + std::to_string(index);
@@ -575,26 +595,10 @@ double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t 
     Text(body, kInnerRight, top + 30, "s m end",
          "vibrator " + std::to_string(index) + " of " + std::to_string(count));
 
-    double y = Facts(body,
-                     {Plain("PLATFORM", desc.mPlatform),
-                      Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
-                      Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
-                      Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
-                      Plain("DESC_VER", std::to_string(desc.mDescVer)),
-                      Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
-                     top + 42);
-    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
-                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
-                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
-                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
-    if (desc.mGoogleOnHapticEnable) {
-        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
-    }
-    y = Facts(body, flags, y);
-    const double bandBottom = y + 4;
+    const double bandBottom = HeaderFacts(body, desc, top + 42) + 4;
 
     cuts.push_back(bandBottom + 7);
-    y = Tables(body, RecordTables(desc), bandBottom + 14, cuts) + 16;
+    double y = Tables(body, RecordTables(desc), bandBottom + 14, cuts) + 16;
 
     // The scale the charts share, said where the charts begin.
     std::optional<ValueRange> shared;
@@ -1086,24 +1090,8 @@ double CompareCard(std::string& out, const RecordPair& pair, const std::vector<C
     Text(body, kInnerRight, top + 18, "s m end",
          "vibrator " + std::to_string(index) + " of " + std::to_string(count));
     Text(body, kInnerRight, top + 34, statusClass, statusText);
-    double y = Facts(body,
-                     {Plain("PLATFORM", desc.mPlatform),
-                      Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
-                      Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
-                      Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
-                      Plain("DESC_VER", std::to_string(desc.mDescVer)),
-                      Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
-                     top + 42);
-    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
-                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
-                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
-                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
-    if (desc.mGoogleOnHapticEnable) {
-        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
-    }
-    y = Facts(body, flags, y);
-    const double bandBottom = y + 4;
-    y = bandBottom + 8;
+    const double bandBottom = HeaderFacts(body, desc, top + 42) + 4;
+    double y = bandBottom + 8;
     for (size_t i = 0; i < lines.size() && i < kChangeLines; ++i) {
         Text(body, kInnerLeft, y + 12, "s tchg", lines[i]);
         y += 16;
