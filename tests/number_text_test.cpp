@@ -438,6 +438,25 @@ TEST(NumberText, GeneratedFileShapedNumbersMatchStrtod) {
     }
 }
 
+// Every sample of the shape "d.dddd" that the reader takes from one load, signed or not, with
+// what may follow it: bytes that end it, and bytes that make it another shape (a fifth digit, an
+// exponent) and must not be read as if they ended it. The tails also place the number at every
+// distance from the end of the text that the load needs.
+TEST(NumberText, EveryFourDigitSampleMatchesStrtod) {
+    Differential check;
+    char buffer[32];
+    for (int mantissa = 0; mantissa < 100000; ++mantissa) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (const char* tail : {"", ",", ", ", ",-0.5", "5", "0", "e", "E3", "e-2", ".", "x",
+                                     "9,", "\n", "<", "  "}) {
+                std::snprintf(buffer, sizeof buffer, "%s%d.%04d%s", sign, mantissa / 10000,
+                              mantissa % 10000, tail);
+                check.Check(buffer);
+            }
+        }
+    }
+}
+
 // A list's reference: the number at the start of every comma-separated field, by strtod_l.
 std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
     std::vector<uint32_t> bits;
@@ -529,6 +548,17 @@ TEST(NumberText, ListsReadEveryFieldAsStrtod) {
             ADD_FAILURE() << result.message();
         }
     }
+    // Every four-digit sample in one list, with the separators of hand-edited files, so that
+    // each is read by the list reader's own form of the one-load path.
+    std::string samples;
+    char sample[32];
+    for (int mantissa = 0; mantissa < 100000; ++mantissa) {
+        static const char* const kSeparators[] = {",", ", ", " , ", ",\n  ", ",-"};
+        std::snprintf(sample, sizeof sample, "%s%d.%04d", kSeparators[mantissa % 5],
+                      mantissa / 10000, mantissa % 10000);
+        samples += sample;
+    }
+    EXPECT_TRUE(ReadsFieldsAsStrtod(samples));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,16 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The sign set by its bit, not by a branch; then narrowed once from the correctly rounded
+// double, as (float)strtod does.
+inline float Narrow(double magnitude, bool negative) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits |= static_cast<uint64_t>(negative) << 63;
+    std::memcpy(&magnitude, &bits, sizeof bits);
+    return static_cast<float>(magnitude);
+}
+
 // The reader proper. Nearly every number of a description file is a decimal of at most 19
 // significant digits whose value is m * 10^e with m <= 2^53 and |e| <= 22: m and 10^e are then
 // exact doubles, and one multiplication or division rounds correctly, as strtod does (Clinger's
@@ -76,6 +86,26 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     const char sign = more(p) ? *p : '\0';
     const bool negative = sign == '-';
     p += sign == '-' || sign == '+' ? 1 : 0;
+    // The commonest number of a wave, a sample "d.dddd", from one 8-byte load without a loop:
+    // the same mantissa and power of ten as below, so the same correctly rounded value.
+    if (last - p >= 7) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // Digits become 0..9 and the point 0; a byte is at most 9 when neither it nor it plus 6
+        // has a high-nibble bit (no carry crosses a byte while each is at most 15).
+        const uint64_t values = word ^ 0x0000303030302E30u;
+        const unsigned next = static_cast<unsigned char>(word >> 48);
+        if (((values | (values + 0x0000060606060606u)) & 0x0000F0F0F0F0F0F0u) == 0 &&
+            (values & 0xFF00u) == 0 && next - unsigned{'0'} > 9 && (next | 0x20u) != 'e') {
+            // Four digits by two multiplications: pairs first, then the pairs.
+            uint32_t four = static_cast<uint32_t>(values >> 16);
+            four = four * 10 + (four >> 8);
+            four = ((four & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
+            const uint32_t mantissa = static_cast<uint32_t>(values & 0xF) * 10000 + four;
+            *numberEnd = p + 6;
+            return Narrow(static_cast<double>(mantissa) / 1e4, negative);
+        }
+    }
     const char* const digits = p;
     // Past 19 digits the mantissa wraps; such a text is refused below and read slowly.
     uint64_t mantissa = 0;
@@ -126,13 +156,7 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     value = exponent < 0 ? value / kExactPowersOfTen[-exponent]
                          : value * kExactPowersOfTen[exponent];
     *numberEnd = p;
-    // The sign set by its bit, not by a branch; then narrowed once from the correctly rounded
-    // double, as (float)strtod does.
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bits |= static_cast<uint64_t>(negative) << 63;
-    std::memcpy(&value, &bits, sizeof bits);
-    return static_cast<float>(value);
+    return Narrow(value, negative);
 }
 
 }  // namespace
