@@ -4,7 +4,8 @@ with Debian's python3-jsonschema, and checks that every result's region agrees w
 names: the line and column (in characters, behind a byte order mark) are those of its byteOffset.
 
 SCHEMA is tests/data/sarif/sarif-schema-2.1.0.json, the official 2.1.0 schema as the npm package
-@microsoft/sarif-multitool-linux 5.7.0 ships it (sarif-2.1.0.json in the package)."""
+@microsoft/sarif-multitool-linux 5.7.0 ships it (sarif-2.1.0.json in the package), with five
+"description" texts reworded to name the SARIF 2.1.0 standard in full; no constraint differs."""
 
 import json
 import os

@@ -339,6 +339,39 @@ Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
     return trace;
 }
 
+// A trace's line, dots and non-finite marks, in the classes `trace`, `dot` and `mark` with
+// `extra` (" old" for the old reading) added.
+void DrawTrace(std::string& out, const Trace& trace, bool dotEach, const std::string& extra,
+               double zeroY) {
+    std::string path;
+    std::string dots;
+    for (const std::vector<Point>& run : trace.runs) {
+        if (run.size() >= 2) {
+            for (size_t i = 0; i < run.size(); ++i) {
+                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
+            }
+        }
+        if (dotEach || run.size() == 1) {
+            for (const Point& p : run) {
+                dots += "<circle class=\"dot" + extra + "\" cx=\"" + Num(p.x) + "\" cy=\"" +
+                        Num(p.y) + "\" r=\"2.2\"/>";
+            }
+        }
+    }
+    if (!path.empty()) out += "<path class=\"trace" + extra + "\" d=\"" + path + "\"/>\n";
+    if (!dots.empty()) out += dots + "\n";
+    const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
+                           double markY) {
+        if (xs.empty()) return;
+        out += "<path class=\"mark " + std::string(kind) + extra + "\" d=\"";
+        for (const double mx : xs) out += shape(mx, markY);
+        out += "\"/>\n";
+    };
+    marks(trace.posInfX, "posinf", UpMark, kPlotTop + 1);
+    marks(trace.negInfX, "neginf", DownMark, kPlotBottom - 1);
+    marks(trace.nanX, "nan", Diamond, zeroY);
+}
+
 // One wave's chart with its top-left corner at (x, y), on the vibrator's shared value range or,
 // without one, on the wave's own.
 void Chart(std::string& out, const std::vector<float>& wave, float length, size_t number, double x,
@@ -362,35 +395,7 @@ void Chart(std::string& out, const std::vector<float>& wave, float length, size_
         Line(out, kPlotLeft, zeroY, kPlotLeft + kPlotColumns, zeroY, "zero");
     }
 
-    std::string path;
-    std::string dots;
-    const bool dotEach = wave.size() <= kDotLimit;
-    for (const std::vector<Point>& run : trace.runs) {
-        if (run.size() >= 2) {
-            for (size_t i = 0; i < run.size(); ++i) {
-                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
-            }
-        }
-        if (dotEach || run.size() == 1) {
-            for (const Point& p : run) {
-                dots += "<circle class=\"dot\" cx=\"" + Num(p.x) + "\" cy=\"" + Num(p.y) +
-                        "\" r=\"2.2\"/>";
-            }
-        }
-    }
-    if (!path.empty()) out += "<path class=\"trace\" d=\"" + path + "\"/>\n";
-    if (!dots.empty()) out += dots + "\n";
-
-    const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
-                           double markY) {
-        if (xs.empty()) return;
-        out += std::string("<path class=\"mark ") + kind + "\" d=\"";
-        for (const double mx : xs) out += shape(mx, markY);
-        out += "\"/>\n";
-    };
-    marks(trace.posInfX, "posinf", UpMark, kPlotTop + 1);
-    marks(trace.negInfX, "neginf", DownMark, kPlotBottom - 1);
-    marks(trace.nanX, "nan", Diamond, zeroY);
+    DrawTrace(out, trace, wave.size() <= kDotLimit, "", zeroY);
 
     // The value range on the axis, zero where it lies inside, the first and last index below.
     Text(out, kPlotLeft - 4, kPlotTop + 8, "s m end", AxisText(hi));
@@ -841,39 +846,6 @@ void ShareIndexAxis(Trace& trace, size_t n, size_t span) {
     for (std::vector<double>* xs : {&trace.posInfX, &trace.negInfX, &trace.nanX}) {
         for (double& x : *xs) x = moved(x);
     }
-}
-
-// A trace's line, dots and non-finite marks, in the classes `trace`, `dot` and `mark` with
-// `extra` (" old" for the old reading) added.
-void DrawTrace(std::string& out, const Trace& trace, bool dotEach, const std::string& extra,
-               double zeroY) {
-    std::string path;
-    std::string dots;
-    for (const std::vector<Point>& run : trace.runs) {
-        if (run.size() >= 2) {
-            for (size_t i = 0; i < run.size(); ++i) {
-                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
-            }
-        }
-        if (dotEach || run.size() == 1) {
-            for (const Point& p : run) {
-                dots += "<circle class=\"dot" + extra + "\" cx=\"" + Num(p.x) + "\" cy=\"" +
-                        Num(p.y) + "\" r=\"2.2\"/>";
-            }
-        }
-    }
-    if (!path.empty()) out += "<path class=\"trace" + extra + "\" d=\"" + path + "\"/>\n";
-    if (!dots.empty()) out += dots + "\n";
-    const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
-                           double markY) {
-        if (xs.empty()) return;
-        out += "<path class=\"mark " + std::string(kind) + extra + "\" d=\"";
-        for (const double mx : xs) out += shape(mx, markY);
-        out += "\"/>\n";
-    };
-    marks(trace.posInfX, "posinf", UpMark, kPlotTop + 1);
-    marks(trace.negInfX, "neginf", DownMark, kPlotBottom - 1);
-    marks(trace.nanX, "nan", Diamond, zeroY);
 }
 
 // One wave of either reading: its samples and LENGTH, or null where the reading has no such wave.
