@@ -290,24 +290,23 @@ bool Assemble(const xmlDoc* doc, Walk walk, std::string& text) {
     return true;
 }
 
-// A new context takes its entity substitution, DTD loading and validation from libxml2's
-// process-wide defaults; only kParseOptions may count.
+// kParseOptions alone, whatever libxml2's process-wide defaults for entity substitution, DTD
+// loading and validation that a new context takes.
+void SetDescriptionOptions(xmlParserCtxt* context) {
 #if LIBXML_VERSION >= 21300
-// Since 2.13 the options replace whatever the context holds; its fields are deprecated.
-void ClearInheritedOptions(xmlParserCtxt* context) {
+    // Since 2.13 the options replace whatever the context holds; its fields are deprecated.
     (void)xmlCtxtSetOptions(context, kParseOptions);
-}
 #else
-// Before, xmlCtxtUseOptions (run by xmlCreateURLParserCtxt) only adds options: the inherited bits
-// stay set, and the parser consults them besides the fields.
-void ClearInheritedOptions(xmlParserCtxt* context) {
+    // Before, the options are only added: the inherited bits stay set, and the parser consults
+    // them besides the fields.
+    (void)xmlCtxtUseOptions(context, kParseOptions);
     context->options &=
             ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
     context->replaceEntities = 0;
     context->loadsubset = 0;
     context->validate = 0;
-}
 #endif
+}
 
 }  // namespace
 
@@ -346,12 +345,10 @@ XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
         noMemory = true;
         close(fd);
     } else {
+        SetDescriptionOptions(context.get());
 #if LIBXML_VERSION < 21300
-        (void)xmlCtxtUseOptions(context.get(),
-                                kParseOptions);  // from 2.13 ClearInheritedOptions does
-        context->linenumbers = 1;                // from 2.13 always on
+        context->linenumbers = 1;  // from 2.13 always on
 #endif
-        ClearInheritedOptions(context.get());
 #if LIBXML_VERSION >= 21400
         // The input reads a duplicate of the file descriptor, and frees all of itself when it
         // fails. (2.15's xmlParserInputBufferCreateFd leaks its buffer when it runs out of memory.)
@@ -393,10 +390,7 @@ XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
 XmlParserContext CreateDescriptionParserForText(const char* text, int size) {
     XmlParserContext context(xmlCreateMemoryParserCtxt(text, size));
     if (!context) return context;
-#if LIBXML_VERSION < 21300
-    (void)xmlCtxtUseOptions(context.get(), kParseOptions);  // from 2.13 ClearInheritedOptions does
-#endif
-    ClearInheritedOptions(context.get());
+    SetDescriptionOptions(context.get());
     return context;
 }
 
