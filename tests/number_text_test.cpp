@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,21 @@ TEST(NumberText, GeneratedFileShapedNumbersMatchStrtod) {
 // what may follow it: bytes that end it, and bytes that make it another shape (a fifth digit, an
 // exponent) and must not be read as if they ended it. The tails also place the number at every
 // distance from the end of the text that the load needs.
+// A text that ends at `last` with nothing readable behind it: the reader must not look past it,
+// which AddressSanitizer would see, whatever the shape of the number before it.
+TEST(NumberText, ReadsNothingBehindTheEnd) {
+    for (const char* text : {"1.2345,", "-1.2345", "1.2345", "12345.6", "7"}) {
+        SCOPED_TRACE(text);
+        const size_t size = std::strlen(text);
+        const std::unique_ptr<char[]> exact(new char[size]);
+        std::memcpy(exact.get(), text, size);
+        const char* end = nullptr;
+        const float value = kel::ReadFloat(exact.get(), exact.get() + size, &end);
+        EXPECT_EQ(value, static_cast<float>(std::strtod(std::string(text).c_str(), nullptr)));
+        EXPECT_LE(end, exact.get() + size);
+    }
+}
+
 TEST(NumberText, EveryFourDigitSampleMatchesStrtod) {
     Differential check;
     char buffer[32];

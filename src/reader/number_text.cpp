@@ -87,8 +87,11 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     const bool negative = sign == '-';
     p += sign == '-' || sign == '+' ? 1 : 0;
     // The commonest number of a wave, a sample "d.dddd", from one 8-byte load without a loop:
-    // the same mantissa and power of ten as below, so the same correctly rounded value.
-    if (last - p >= 7) {
+    // the same mantissa and power of ten as below, so the same correctly rounded value. The load
+    // takes the byte behind the sample too, which only a NUL-terminated text guarantees at `last`;
+    // the byte order is the little-endian one of every device this runs on.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (last - p >= (kToNul ? 7 : 8)) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
         // Digits become 0..9 and the point 0; a byte is at most 9 when neither it nor it plus 6
@@ -106,6 +109,7 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
             return Narrow(static_cast<double>(mantissa) / 1e4, negative);
         }
     }
+#endif
     const char* const digits = p;
     // Past 19 digits the mantissa wraps; such a text is refused below and read slowly.
     uint64_t mantissa = 0;
