@@ -439,10 +439,6 @@ TEST(NumberText, GeneratedFileShapedNumbersMatchStrtod) {
     }
 }
 
-// Every sample of the shape "d.dddd" that the reader takes from one load, signed or not, with
-// what may follow it: bytes that end it, and bytes that make it another shape (a fifth digit, an
-// exponent) and must not be read as if they ended it. The tails also place the number at every
-// distance from the end of the text that the load needs.
 // A text that ends at `last` with nothing readable behind it: the reader must not look past it,
 // which AddressSanitizer would see, whatever the shape of the number before it.
 TEST(NumberText, ReadsNothingBehindTheEnd) {
@@ -458,6 +454,10 @@ TEST(NumberText, ReadsNothingBehindTheEnd) {
     }
 }
 
+// Every sample of the shape "d.dddd" that the reader takes from one load, signed or not, with
+// what may follow it: bytes that end it, and bytes that make it another shape (a fifth digit, an
+// exponent) and must not be read as if they ended it. The tails also place the number at every
+// distance from the end of the text that the load needs.
 TEST(NumberText, EveryFourDigitSampleMatchesStrtod) {
     Differential check;
     char buffer[32];
@@ -510,6 +510,30 @@ std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
         }
     }
     return failure;
+}
+
+// The one-load test of a sample looks at the point's byte and the byte behind the sample with
+// one addition each: every byte value in those two places, and in the first digit's, must be read
+// as strtod reads it, whether it ends the number there, makes it another shape or is no number.
+TEST(NumberText, EveryByteAroundASampleMatchesStrtod) {
+    Differential check;
+    size_t listsDiffering = 0;
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string c(1, static_cast<char>(byte));
+        for (const char* sign : {"", "-"}) {
+            // Each number has the eight bytes behind its start that the load needs, alone and as
+            // the field of a list, whose NUL-terminated reading needs only seven.
+            for (const std::string& text : {sign + ("1" + c) + "2345  ", sign + ("1" + c) + "2345,",
+                                            sign + ("9.8765" + c) + "  ",
+                                            sign + ("9.8765" + c) + "1,", sign + c + ".2345  "}) {
+                check.Check(text);
+                if (!ReadsFieldsAsStrtod("0," + text) && ++listsDiffering <= 10) {
+                    ADD_FAILURE() << ReadsFieldsAsStrtod("0," + text).message();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(listsDiffering, 0u);
 }
 
 TEST(NumberText, ListsReadEveryFieldAsStrtod) {

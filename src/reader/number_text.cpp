@@ -10,9 +10,10 @@
 namespace kel {
 namespace {
 
-// isspace() in the "C" locale.
+// isspace() in the "C" locale, ' ' and '\t' to '\r', as one comparison and one bit test.
 constexpr bool IsCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((uint64_t{0x100003E00} >> byte) & 1) != 0;
 }
 
 constexpr bool IsDigit(char c) {
@@ -55,19 +56,14 @@ __attribute__((noinline)) float ReadSlowly(const char* first, const char* last,
     return static_cast<float>(ReadWithCLibrary(first, numberEnd));
 }
 
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The sign set by its bit, not by a branch; then narrowed once from the correctly rounded
-// double, as (float)strtod does.
-inline float Narrow(double magnitude, bool negative) {
-    uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    bits |= static_cast<uint64_t>(negative) << 63;
-    std::memcpy(&magnitude, &bits, sizeof bits);
-    return static_cast<float>(magnitude);
-}
+// The powers of ten that doubles hold exactly, positive and negative: a product or quotient takes
+// its sign from them exactly, a zero's too, so that the sign costs no branch and no bit work. The
+// double is then narrowed once to float, as (float)strtod does.
+constexpr double kExactPowersOfTen[2][23] = {
+        {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22},
+        {-1e0,  -1e1,  -1e2,  -1e3,  -1e4,  -1e5,  -1e6,  -1e7,  -1e8,  -1e9,  -1e10, -1e11,
+         -1e12, -1e13, -1e14, -1e15, -1e16, -1e17, -1e18, -1e19, -1e20, -1e21, -1e22}};
 
 // The reader proper. Nearly every number of a description file is a decimal of at most 19
 // significant digits whose value is m * 10^e with m <= 2^53 and |e| <= 22: m and 10^e are then
@@ -94,19 +90,20 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     if (last - p >= (kToNul ? 7 : 8)) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        // Digits become 0..9 and the point 0; a byte is at most 9 when neither it nor it plus 6
-        // has a high-nibble bit (no carry crosses a byte while each is at most 15).
+        // Digits become 0..9 and the point 0. One addition then tests every byte at once: a digit
+        // plus 6 stays below 16, the point plus 0x7F below 0x80, and the byte behind plus 0x50
+        // below 0x80 when it is below '0' (a blank, a comma, a point, a NUL: nothing that goes on
+        // with a number). No byte carries into the next unless it fails by itself.
         const uint64_t values = word ^ 0x0000303030302E30u;
-        const unsigned next = static_cast<unsigned char>(word >> 48);
-        if (((values | (values + 0x0000060606060606u)) & 0x0000F0F0F0F0F0F0u) == 0 &&
-            (values & 0xFF00u) == 0 && next - unsigned{'0'} > 9 && (next | 0x20u) != 'e') {
+        if (((values | (values + 0x0050060606067F06u)) & 0x0080F0F0F0F080F0u) == 0) {
             // Four digits by two multiplications: pairs first, then the pairs.
             uint32_t four = static_cast<uint32_t>(values >> 16);
             four = four * 10 + (four >> 8);
             four = ((four & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
             const uint32_t mantissa = static_cast<uint32_t>(values & 0xF) * 10000 + four;
             *numberEnd = p + 6;
-            return Narrow(static_cast<double>(mantissa) / 1e4, negative);
+            return static_cast<float>(static_cast<double>(mantissa) /
+                                      kExactPowersOfTen[negative][4]);
         }
     }
 #endif
@@ -157,10 +154,10 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
         return ReadSlowly(first, last, numberEnd);
     }
     double value = static_cast<double>(mantissa);
-    value = exponent < 0 ? value / kExactPowersOfTen[-exponent]
-                         : value * kExactPowersOfTen[exponent];
+    value = exponent < 0 ? value / kExactPowersOfTen[negative][-exponent]
+                         : value * kExactPowersOfTen[negative][exponent];
     *numberEnd = p;
-    return Narrow(value, negative);
+    return static_cast<float>(value);
 }
 
 }  // namespace
@@ -198,13 +195,14 @@ float* ReadFloatFields(const char* text, const char* last, float* out) {
         const char* p = nullptr;
         *out++ = ReadNumber<true>(field, last, &p);
         // A number never holds a comma, so the search starts where it ended. The comma mostly
-        // stands right behind the number, perhaps after a blank; memchr takes longer tails.
-        for (int i = 0; i < 4 && p != last && *p != ','; ++i) ++p;
-        if (p != last && *p != ',') {
+        // stands right behind the number, perhaps after blanks (the NUL at `last` stops them);
+        // memchr takes longer tails.
+        while (*p == ' ') ++p;
+        if (*p != ',') {
+            if (p == last) return out;
             p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(last - p)));
             if (p == nullptr) return out;
         }
-        if (p == last) return out;
         field = p + 1;
     }
 }
