@@ -512,10 +512,11 @@ std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
     return failure;
 }
 
-// The one-load test of a sample looks at the point's byte and the byte behind the sample with
-// one addition each: every byte value in those two places, and in the first digit's, must be read
-// as strtod reads it, whether it ends the number there, makes it another shape or is no number.
-TEST(NumberText, EveryByteAroundASampleMatchesStrtod) {
+// The one-load tests look at eight bytes with one addition: a sample's point, the byte behind it
+// and its first digit, and the first and the eighth digit of a long fraction. Every byte value in
+// those places must be read as strtod reads it, whether it ends the number there, makes it another
+// shape or is no number.
+TEST(NumberText, EveryByteInALoadedPlaceMatchesStrtod) {
     Differential check;
     size_t listsDiffering = 0;
     for (int byte = 1; byte < 256; ++byte) {
@@ -523,9 +524,10 @@ TEST(NumberText, EveryByteAroundASampleMatchesStrtod) {
         for (const char* sign : {"", "-"}) {
             // Each number has the eight bytes behind its start that the load needs, alone and as
             // the field of a list, whose NUL-terminated reading needs only seven.
-            for (const std::string& text : {sign + ("1" + c) + "2345  ", sign + ("1" + c) + "2345,",
-                                            sign + ("9.8765" + c) + "  ",
-                                            sign + ("9.8765" + c) + "1,", sign + c + ".2345  "}) {
+            for (const std::string& text :
+                 {sign + ("1" + c) + "2345  ", sign + ("1" + c) + "2345,",
+                  sign + ("9.8765" + c) + "  ", sign + ("9.8765" + c) + "1,", sign + c + ".2345  ",
+                  sign + ("0." + c) + "23456789 ", sign + ("0.1234567" + c) + "9 "}) {
                 check.Check(text);
                 if (!ReadsFieldsAsStrtod("0," + text) && ++listsDiffering <= 10) {
                     ADD_FAILURE() << ReadsFieldsAsStrtod("0," + text).message();

@@ -65,6 +65,16 @@ constexpr double kExactPowersOfTen[2][23] = {
         {-1e0,  -1e1,  -1e2,  -1e3,  -1e4,  -1e5,  -1e6,  -1e7,  -1e8,  -1e9,  -1e10, -1e11,
          -1e12, -1e13, -1e14, -1e15, -1e16, -1e17, -1e18, -1e19, -1e20, -1e21, -1e22}};
 
+// Eight digit values, the first in the lowest byte, as one number: pairs, fours, then the whole,
+// by three multiplications.
+inline uint64_t EightDigits(uint64_t values) {
+    values = values * 10 + (values >> 8);
+    constexpr uint64_t kPairs = 0x000000FF000000FFu;
+    return ((values & kPairs) * (100 + (uint64_t{1000000} << 32)) +
+            ((values >> 16) & kPairs) * (1 + (uint64_t{10000} << 32))) >>
+           32;
+}
+
 // The reader proper. Nearly every number of a description file is a decimal of at most 19
 // significant digits whose value is m * 10^e with m <= 2^53 and |e| <= 22: m and 10^e are then
 // exact doubles, and one multiplication or division rounds correctly, as strtod does (Clinger's
@@ -120,6 +130,18 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
     ptrdiff_t fractionDigits = 0;
     if (more(p) && *p == '.') {
         const char* const fraction = ++p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // A long fraction, as floats printed in full have, takes its first eight digits at once.
+        if (last - p >= (kToNul ? 7 : 8)) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t values = word ^ 0x3030303030303030u;
+            if (((values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u) == 0) {
+                mantissa = mantissa * 100000000 + EightDigits(values);
+                p += 8;
+            }
+        }
+#endif
         for (; more(p); ++p) {
             const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
             if (digit > 9) break;
