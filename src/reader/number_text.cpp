@@ -30,11 +30,17 @@ double ReadWithCLibrary(const char* first, const char** numberEnd) {
     return value;
 }
 
+// A number read, and the end of its text. Returned by value, the end stays in a register: the
+// next field's search waits on it.
+struct Reading {
+    float value;
+    const char* end;
+};
+
 // Everything the fast path below leaves: long mantissas and large exponents go to fast_float,
 // correctly rounded to double as strtod is, and the rest to the C library. Out of line, so that
 // the fast path keeps its registers.
-__attribute__((noinline)) float ReadSlowly(const char* first, const char* last,
-                                           const char** numberEnd) {
+__attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last) {
     const char* p = first;
     while (p != last && IsCSpace(*p)) ++p;
     bool negative = false;
@@ -49,11 +55,12 @@ __attribute__((noinline)) float ReadSlowly(const char* first, const char* last,
         double value = 0;
         const fast_float::from_chars_result r = fast_float::from_chars(p, last, value);
         if (r.ec == std::errc()) {
-            *numberEnd = r.ptr;
-            return static_cast<float>(negative ? -value : value);
+            return {static_cast<float>(negative ? -value : value), r.ptr};
         }
     }
-    return static_cast<float>(ReadWithCLibrary(first, numberEnd));
+    const char* end = nullptr;
+    const double value = ReadWithCLibrary(first, &end);
+    return {static_cast<float>(value), end};
 }
 
 // The powers of ten that doubles hold exactly, positive and negative: a product or quotient takes
@@ -83,8 +90,7 @@ inline uint64_t EightDigits(uint64_t values) {
 // kToNul: the text is NUL-terminated at `last` with no NUL before it, so the bound need not be
 // compared: a NUL is no blank, sign, digit, point or exponent and stops every loop by itself.
 template <bool kToNul>
-inline __attribute__((always_inline)) float ReadNumber(const char* first, const char* last,
-                                                       const char** numberEnd) {
+inline __attribute__((always_inline)) Reading ReadNumber(const char* first, const char* last) {
     const auto more = [last](const char* p) { return kToNul || p != last; };
     const char* p = first;
     while (more(p) && IsCSpace(*p)) ++p;
@@ -111,9 +117,9 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
             four = four * 10 + (four >> 8);
             four = ((four & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
             const uint32_t mantissa = static_cast<uint32_t>(values & 0xF) * 10000 + four;
-            *numberEnd = p + 6;
-            return static_cast<float>(static_cast<double>(mantissa) /
-                                      kExactPowersOfTen[negative][4]);
+            return {static_cast<float>(static_cast<double>(mantissa) /
+                                       kExactPowersOfTen[negative][4]),
+                    p + 6};
         }
     }
 #endif
@@ -150,10 +156,10 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
         fractionDigits = p - fraction;
         count += fractionDigits;
     } else if (more(p) && (*p == 'x' || *p == 'X')) {
-        return ReadSlowly(first, last, numberEnd);  // hexadecimal, or a 0 followed by an x
+        return ReadSlowly(first, last);  // hexadecimal, or a 0 followed by an x
     }
     constexpr ptrdiff_t kMaxDigits = 19;  // 10^19 - 1 still fits in 64 bits
-    if (count == 0 || count > kMaxDigits) return ReadSlowly(first, last, numberEnd);
+    if (count == 0 || count > kMaxDigits) return ReadSlowly(first, last);
     int exponent = -static_cast<int>(fractionDigits);
     constexpr int kMaxExactPower = 22;
     if (more(p) && (*p == 'e' || *p == 'E')) {
@@ -173,40 +179,52 @@ inline __attribute__((always_inline)) float ReadNumber(const char* first, const 
         }
     }
     if (mantissa > (uint64_t{1} << 53) || exponent < -kMaxExactPower || exponent > kMaxExactPower) {
-        return ReadSlowly(first, last, numberEnd);
+        return ReadSlowly(first, last);
     }
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kExactPowersOfTen[negative][-exponent]
                          : value * kExactPowersOfTen[negative][exponent];
-    *numberEnd = p;
-    return static_cast<float>(value);
+    return {static_cast<float>(value), p};
 }
 
 }  // namespace
 
 float ReadFloat(const char* first, const char* last, const char** numberEnd) {
-    const char* end = nullptr;
-    const float value = ReadNumber<false>(first, last, &end);
-    if (numberEnd != nullptr) *numberEnd = end;
-    return value;
+    const Reading reading = ReadNumber<false>(first, last);
+    if (numberEnd != nullptr) *numberEnd = reading.end;
+    return reading.value;
 }
 
 size_t CountFields(const char* text, const char* last) {
-    // Sixteen bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma lane
-    // compares to all ones, which subtracted counts one; the byte lanes are summed every 255
-    // blocks, before one could overflow.
+    // Sixty-four bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma
+    // lane compares to all ones, which subtracted counts one; the byte lanes are summed every 63
+    // rounds of four blocks, before one could overflow.
     typedef unsigned char Block __attribute__((vector_size(16)));
+    const auto commasIn = [](const char* p) {
+        Block bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        return reinterpret_cast<Block>(bytes == ',');
+    };
+    const auto sum = [](Block lanes) {
+        size_t total = 0;
+        for (int lane = 0; lane < 16; ++lane) total += lanes[lane];
+        return total;
+    };
     size_t commas = 0;
     const char* p = text;
-    while (last - p >= 16) {
+    while (last - p >= 64) {
         Block lanes = {};
-        for (int block = 0; block < 255 && last - p >= 16; ++block, p += 16) {
-            Block bytes;
-            std::memcpy(&bytes, p, sizeof bytes);
-            lanes -= reinterpret_cast<Block>(bytes == ',');
+        for (int round = 0; round < 63 && last - p >= 64; ++round, p += 64) {
+            lanes -= commasIn(p);
+            lanes -= commasIn(p + 16);
+            lanes -= commasIn(p + 32);
+            lanes -= commasIn(p + 48);
         }
-        for (int lane = 0; lane < 16; ++lane) commas += lanes[lane];
+        commas += sum(lanes);
     }
+    Block lanes = {};
+    for (; last - p >= 16; p += 16) lanes -= commasIn(p);
+    commas += sum(lanes);
     for (; p != last; ++p) commas += *p == ',' ? 1 : 0;
     return commas + 1;
 }
@@ -214,8 +232,9 @@ size_t CountFields(const char* text, const char* last) {
 float* ReadFloatFields(const char* text, const char* last, float* out) {
     const char* field = text;
     for (;;) {
-        const char* p = nullptr;
-        *out++ = ReadNumber<true>(field, last, &p);
+        const Reading reading = ReadNumber<true>(field, last);
+        *out++ = reading.value;
+        const char* p = reading.end;
         // A number never holds a comma, so the search starts where it ended. The comma mostly
         // stands right behind the number, perhaps after blanks (the NUL at `last` stops them);
         // memchr takes longer tails.
@@ -225,7 +244,9 @@ float* ReadFloatFields(const char* text, const char* last, float* out) {
             p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(last - p)));
             if (p == nullptr) return out;
         }
+        // Mostly one blank follows the comma: passed over here, it costs the reader no loop.
         field = p + 1;
+        if (*field == ' ') ++field;
     }
 }
 
