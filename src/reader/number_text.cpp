@@ -66,11 +66,11 @@ __attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last
 // The powers of ten that doubles hold exactly, positive and negative: a product or quotient takes
 // its sign from them exactly, a zero's too, so that the sign costs no branch and no bit work. The
 // double is then narrowed once to float, as (float)strtod does.
-constexpr double kExactPowersOfTen[2][23] = {
-        {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22},
-        {-1e0,  -1e1,  -1e2,  -1e3,  -1e4,  -1e5,  -1e6,  -1e7,  -1e8,  -1e9,  -1e10, -1e11,
-         -1e12, -1e13, -1e14, -1e15, -1e16, -1e17, -1e18, -1e19, -1e20, -1e21, -1e22}};
+constexpr double kExactPowersOfTen[23][2] = {
+        {1e0, -1e0},   {1e1, -1e1},   {1e2, -1e2},   {1e3, -1e3},   {1e4, -1e4},   {1e5, -1e5},
+        {1e6, -1e6},   {1e7, -1e7},   {1e8, -1e8},   {1e9, -1e9},   {1e10, -1e10}, {1e11, -1e11},
+        {1e12, -1e12}, {1e13, -1e13}, {1e14, -1e14}, {1e15, -1e15}, {1e16, -1e16}, {1e17, -1e17},
+        {1e18, -1e18}, {1e19, -1e19}, {1e20, -1e20}, {1e21, -1e21}, {1e22, -1e22}};
 
 // Eight digit values, the first in the lowest byte, as one number: pairs, fours, then the whole,
 // by three multiplications.
@@ -118,7 +118,7 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
             four = ((four & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
             const uint32_t mantissa = static_cast<uint32_t>(values & 0xF) * 10000 + four;
             return {static_cast<float>(static_cast<double>(mantissa) /
-                                       kExactPowersOfTen[negative][4]),
+                                       kExactPowersOfTen[4][negative]),
                     p + 6};
         }
     }
@@ -159,7 +159,7 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         return ReadSlowly(first, last);  // hexadecimal, or a 0 followed by an x
     }
     constexpr ptrdiff_t kMaxDigits = 19;  // 10^19 - 1 still fits in 64 bits
-    if (count == 0 || count > kMaxDigits) return ReadSlowly(first, last);
+    if (static_cast<size_t>(count - 1) >= kMaxDigits) return ReadSlowly(first, last);  // 0 or >19
     int exponent = -static_cast<int>(fractionDigits);
     constexpr int kMaxExactPower = 22;
     if (more(p) && (*p == 'e' || *p == 'E')) {
@@ -182,8 +182,8 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         return ReadSlowly(first, last);
     }
     double value = static_cast<double>(mantissa);
-    value = exponent < 0 ? value / kExactPowersOfTen[negative][-exponent]
-                         : value * kExactPowersOfTen[negative][exponent];
+    value = exponent < 0 ? value / kExactPowersOfTen[-exponent][negative]
+                         : value * kExactPowersOfTen[exponent][negative];
     return {static_cast<float>(value), p};
 }
 
