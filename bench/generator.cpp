@@ -33,26 +33,6 @@ void Append(std::string& text, const char* before, int value, const char* after)
     text += after;
 }
 
-// Comma-separated numbers with the blanks and line breaks that hand-edited files have.
-void AppendList(Rng& rng, std::string& text, int count, const char* indent) {
-    for (int i = 0; i < count; ++i) {
-        if (i != 0) {
-            const int separator = rng.Below(16);
-            if (separator == 0) {
-                text += ",\n";
-                text += indent;
-            } else if (separator < 3) {
-                text += ",";
-            } else if (separator == 3) {
-                text += " , ";
-            } else {
-                text += ", ";
-            }
-        }
-        AppendNumber(rng, text);
-    }
-}
-
 void AppendVibrator(Rng& rng, std::string& text, int index, const Layout& layout) {
     Append(text, "  <vibrator TYPE=\"LRA_", index, "\" LED_DEV=\"vibrator\"");
     Append(text, " HAP_DEV=\"/dev/haptics", index, "\" SAMPLE_RATE=\"48000\"");
@@ -117,27 +97,66 @@ void AppendVibrator(Rng& rng, std::string& text, int index, const Layout& layout
 
 }  // namespace
 
-void AppendNumber(Rng& rng, std::string& text) {
+void AppendNumber(Rng& rng, std::string& text, NumberShape shape) {
     char number[32];
-    const int shape = rng.Below(20);
-    if (shape < 10) {  // a sample: -0.8734
-        std::snprintf(number, sizeof number, "%.4f", rng.Uniform(-1, 1));
-    } else if (shape < 13) {  // a small gain or time: 0.0012
-        std::snprintf(number, sizeof number, "%.4f", rng.Uniform(0, 0.01));
-    } else if (shape < 15) {  // 1e-3, 2.5e-4
-        if (rng.Below(2) == 0) {
-            std::snprintf(number, sizeof number, "%de-%d", 1 + rng.Below(9), 1 + rng.Below(6));
-        } else {
-            std::snprintf(number, sizeof number, "%d.%de-%d", 1 + rng.Below(9), rng.Below(10),
-                          1 + rng.Below(6));
-        }
-    } else if (shape < 18) {  // a count or frequency: 170
-        std::snprintf(number, sizeof number, "%d", rng.Below(1000));
-    } else {  // a float written in full: 0.123456791
-        std::snprintf(number, sizeof number, "%.9g",
-                      static_cast<double>(static_cast<float>(rng.Uniform(-1, 1))));
+    switch (shape) {
+        case NumberShape::kSample:
+            std::snprintf(number, sizeof number, "%.4f", rng.Uniform(-1, 1));
+            break;
+        case NumberShape::kSmallGain:
+            std::snprintf(number, sizeof number, "%.4f", rng.Uniform(0, 0.01));
+            break;
+        case NumberShape::kExponent:
+            if (rng.Below(2) == 0) {
+                std::snprintf(number, sizeof number, "%de-%d", 1 + rng.Below(9), 1 + rng.Below(6));
+            } else {
+                std::snprintf(number, sizeof number, "%d.%de-%d", 1 + rng.Below(9), rng.Below(10),
+                              1 + rng.Below(6));
+            }
+            break;
+        case NumberShape::kInteger:
+            std::snprintf(number, sizeof number, "%d", rng.Below(1000));
+            break;
+        case NumberShape::kFullFloat:
+            std::snprintf(number, sizeof number, "%.9g",
+                          static_cast<double>(static_cast<float>(rng.Uniform(-1, 1))));
+            break;
     }
     text += number;
+}
+
+void AppendNumber(Rng& rng, std::string& text) {
+    const int pick = rng.Below(20);
+    AppendNumber(rng, text,
+                 pick < 10   ? NumberShape::kSample
+                 : pick < 13 ? NumberShape::kSmallGain
+                 : pick < 15 ? NumberShape::kExponent
+                 : pick < 18 ? NumberShape::kInteger
+                             : NumberShape::kFullFloat);
+}
+
+void AppendList(Rng& rng, std::string& text, int count, const char* indent,
+                const NumberShape* shape) {
+    for (int i = 0; i < count; ++i) {
+        if (i != 0) {
+            const int separator = rng.Below(16);
+            if (separator == 0) {
+                text += ",\n";
+                text += indent;
+            } else if (separator < 3) {
+                text += ",";
+            } else if (separator == 3) {
+                text += " , ";
+            } else {
+                text += ", ";
+            }
+        }
+        if (shape != nullptr) {
+            AppendNumber(rng, text, *shape);
+        } else {
+            AppendNumber(rng, text);
+        }
+    }
 }
 
 std::string MakeDescription(Shape shape, int scale) {

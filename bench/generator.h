@@ -27,9 +27,26 @@ class Rng {
     uint64_t state_;
 };
 
-// One number as waveform files write them: mostly short signed samples (-0.8734), small gains
-// (0.0012), exponent forms (1e-3), integers (170) and a few floats printed in full.
+// The shapes of the numbers that waveform files hold.
+enum class NumberShape {
+    kSample,     // -0.8734
+    kSmallGain,  // 0.0012
+    kExponent,   // 1e-3, 2.5e-4
+    kInteger,    // 170
+    kFullFloat,  // 0.123456791, a float printed in full
+};
+
+// One number of the shape.
+void AppendNumber(Rng& rng, std::string& text, NumberShape shape);
+
+// One number as waveform files write them: mostly short signed samples, small gains, exponent
+// forms, integers and a few floats printed in full (ten, three, two, three and two in twenty).
 void AppendNumber(Rng& rng, std::string& text);
+
+// Comma-separated numbers with the blanks and line breaks that hand-edited files have, each
+// behind `indent` after a line break; `shape` null for the mix of AppendNumber.
+void AppendList(Rng& rng, std::string& text, int count, const char* indent,
+                const NumberShape* shape = nullptr);
 
 enum class Shape {
     kTypical,    // 2 vibrators with every section, waves of about 200 numbers: ~150 KB

@@ -1,6 +1,7 @@
 // Throughput of ReadFloat against the C library's strtod and strtod_l, on one text of about a
 // million numbers mixed as in the generated description files (generator.h), separated by blanks
-// and line breaks.
+// and line breaks; and of the list reader on a million comma-separated fields, of the mix and of
+// each shape alone, which shows what the mix's mispredicted branches cost.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "generator.h"
 #include "reader/number_text.h"
@@ -93,9 +95,54 @@ void BM_StrtodL(benchmark::State& state) {
     });
 }
 
+// A list of a million fields with the separators of the generated files.
+std::string MakeList(const kel_bench::NumberShape* shape) {
+    kel_bench::Rng rng(20240602);
+    std::string text;
+    kel_bench::AppendList(rng, text, static_cast<int>(kNumberCount), "          ", shape);
+    return text;
+}
+
+void ReadFields(benchmark::State& state, const std::string& text) {
+    const char* last = text.c_str() + text.size();
+    std::vector<float> numbers(kel::CountFields(text.c_str(), last));
+    for (auto _ : state) {
+        const float* end = kel::ReadFloatFields(text.c_str(), last, numbers.data());
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(numbers.size()));
+}
+
+void BM_FieldsMix(benchmark::State& state) {
+    static const std::string text = MakeList(nullptr);
+    ReadFields(state, text);
+}
+
+template <kel_bench::NumberShape kShape>
+void BM_FieldsOf(benchmark::State& state) {
+    static const kel_bench::NumberShape shape = kShape;
+    static const std::string text = MakeList(&shape);
+    ReadFields(state, text);
+}
+
 BENCHMARK(BM_ReadFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strtod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrtodL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsMix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kSample>)
+        ->Name("BM_FieldsSamples")
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kInteger>)
+        ->Name("BM_FieldsIntegers")
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kFullFloat>)
+        ->Name("BM_FieldsFullFloats")
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kExponent>)
+        ->Name("BM_FieldsExponents")
+        ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
