@@ -120,29 +120,39 @@ void BM_FieldsMix(benchmark::State& state) {
     ReadFields(state, text);
 }
 
-template <kel_bench::NumberShape kShape>
-void BM_FieldsOf(benchmark::State& state) {
-    static const kel_bench::NumberShape shape = kShape;
-    static const std::string text = MakeList(&shape);
+// One list per shape; plain functions, so that no name crosses into the benchmark library as a
+// std::string, which a libc++ build could not link against Debian's libstdc++ build of it.
+void ReadFieldsOf(benchmark::State& state, kel_bench::NumberShape shape) {
+    static std::string texts[5];
+    std::string& text = texts[static_cast<int>(shape)];
+    if (text.empty()) text = MakeList(&shape);
     ReadFields(state, text);
+}
+
+void BM_FieldsSamples(benchmark::State& state) {
+    ReadFieldsOf(state, kel_bench::NumberShape::kSample);
+}
+
+void BM_FieldsIntegers(benchmark::State& state) {
+    ReadFieldsOf(state, kel_bench::NumberShape::kInteger);
+}
+
+void BM_FieldsFullFloats(benchmark::State& state) {
+    ReadFieldsOf(state, kel_bench::NumberShape::kFullFloat);
+}
+
+void BM_FieldsExponents(benchmark::State& state) {
+    ReadFieldsOf(state, kel_bench::NumberShape::kExponent);
 }
 
 BENCHMARK(BM_ReadFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strtod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrtodL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldsMix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kSample>)
-        ->Name("BM_FieldsSamples")
-        ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kInteger>)
-        ->Name("BM_FieldsIntegers")
-        ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kFullFloat>)
-        ->Name("BM_FieldsFullFloats")
-        ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldsOf<kel_bench::NumberShape::kExponent>)
-        ->Name("BM_FieldsExponents")
-        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsIntegers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsFullFloats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsExponents)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
