@@ -41,17 +41,10 @@ int RunDiff(int argc, char** argv) {
     // Only the comparison and this command's own messages are shown.
     SetLogLevel(LogLevel::kNone);
     bool unreadable = false;
+    // The records before a stop are what the device reads, and they are compared.
     const auto readFile = [&unreadable](const std::string& file) {
         std::vector<KelVibratorDesc> records;
-        const FileRead read = ReadDescriptionFile(file, records);
-        if (read.failure != nullptr) {
-            std::fprintf(stderr, "vibdesc diff: %s: %s\n", file.c_str(), read.failure);
-            unreadable = true;
-        } else if (read.stopped) {
-            // The records before the stop are what the device reads, and they are compared.
-            std::fprintf(stderr, "vibdesc diff: %s: %s ('vibdesc lint' shows where)\n",
-                         file.c_str(), kStoppedMessage);
-        }
+        if (ReadDescriptionFileSaying(file, records, "diff").failure != nullptr) unreadable = true;
         return records;
     };
     const std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);

@@ -73,15 +73,9 @@ int RunPlotCompare(int argc, char** argv) {
     std::string stopped;
     const auto readFile = [&](const std::string& file) {
         std::vector<KelVibratorDesc> records;
-        const FileRead read = ReadDescriptionFile(file, records);
-        if (read.failure != nullptr) {
-            std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
-            failed = true;
-        } else if (read.stopped) {
-            std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n",
-                         file.c_str(), kStoppedMessage);
-            stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
-        }
+        const FileRead read = ReadDescriptionFileSaying(file, records, "plot");
+        if (read.failure != nullptr) failed = true;
+        if (read.stopped) stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
         return records;
     };
     std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);

@@ -571,7 +571,6 @@ std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
     return {lra, boundary, wave};
 }
 
-// One record's card from `top`. Returns its bottom.
 // A card's header facts: the vibrator's attributes, then its flags; the bottom of the last line.
 double HeaderFacts(std::string& body, const KelVibratorDesc& desc, double top) {
     const double y = Facts(body,
@@ -592,6 +591,21 @@ double HeaderFacts(std::string& body, const KelVibratorDesc& desc, double top) {
     return Facts(body, flags, y);
 }
 
+// A card of `classes` around its drawn body: the frame, the header band down to `bandBottom`, and
+// the body. Returns the card's bottom, a little below the body's.
+double FramedCard(std::string& out, const std::string& id, const std::string& classes,
+                  const std::string& body, double top, double bandBottom, double bodyBottom) {
+    const double bottom = bodyBottom + 4;
+    out += "<g id=\"" + id + "\" class=\"" + classes + "\">\n";
+    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
+    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
+    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
+    out += body;
+    out += "</g>\n";
+    return bottom;
+}
+
+// One record's card from `top`. Returns its bottom.
 double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count,
             AmplitudeScale scale, double top, Cuts& cuts) {
     const std::string id = "v" + std::to_string(index);
@@ -619,15 +633,7 @@ double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t 
         y = SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y, shared,
                     cuts);
     }
-    const double bottom = y + 4;
-
-    out += "<g id=\"" + id + "\" class=\"vibrator\">\n";
-    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
-    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
-    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
-    out += body;
-    out += "</g>\n";
-    return bottom;
+    return FramedCard(out, id, "vibrator", body, top, bandBottom, y);
 }
 
 // What the marks mean, drawn with the marks themselves.
@@ -1083,15 +1089,7 @@ double CompareCard(std::string& out, const RecordPair& pair, const std::vector<C
     for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
         y = CompareSlotRow(body, a, b, slot, tolerance, id + "-slot" + std::to_string(slot), y);
     }
-    const double bottom = y + 4;
-
-    out += "<g id=\"" + id + "\" class=\"vibrator " + status + "\">\n";
-    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
-    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
-    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
-    out += body;
-    out += "</g>\n";
-    return bottom;
+    return FramedCard(out, id, std::string("vibrator ") + status, body, top, bandBottom, y);
 }
 
 // Which colour is which file, and what the frames mean.

@@ -51,4 +51,16 @@ FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDes
     return read;
 }
 
+FileRead ReadDescriptionFileSaying(const std::string& path, std::vector<KelVibratorDesc>& descs,
+                                   const char* command) {
+    const FileRead read = ReadDescriptionFile(path, descs);
+    if (read.failure != nullptr) {
+        std::fprintf(stderr, "vibdesc %s: %s: %s\n", command, path.c_str(), read.failure);
+    } else if (read.stopped) {
+        std::fprintf(stderr, "vibdesc %s: %s: %s ('vibdesc lint' shows where)\n", command,
+                     path.c_str(), kStoppedMessage);
+    }
+    return read;
+}
+
 }  // namespace vibdesc

@@ -26,6 +26,11 @@ inline constexpr char kStoppedMessage[] =
 // standard input, which the library reads once, as any file.
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs);
 
+// ReadDescriptionFile for a command that goes on with the records of a stopped file: says on stderr
+// why the file gave no records ("vibdesc <command>: <path>: <why>") or that its reading stopped.
+FileRead ReadDescriptionFileSaying(const std::string& path, std::vector<KelVibratorDesc>& descs,
+                                   const char* command);
+
 // What messages call the file: "<stdin>" for "-".
 std::string DisplayName(const std::string& path);
 
