@@ -783,6 +783,51 @@ TEST(LintChecks, ColumnsCountBytesBehindAByteOrderMark) {
     }
 }
 
+// libxml2 counts lines within an entity's text and, in a file that it converts to UTF-8, counts
+// bytes of the converted text: each diagnostic still names the file's own line.
+TEST(LintChecks, LinesAreTheFilesOwn) {
+    struct PlaceCase {
+        const char* name;
+        std::string xml;
+        long line;
+        long column;  // 0: any
+    };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    const std::string tenLineEnds = "&#10;&#10;&#10;&#10;&#10;&#10;&#10;&#10;&#10;&#10;";
+    const std::vector<PlaceCase> cases = {
+            // The error lies 10 lines into the entity's text; it is placed just behind its
+            // reference, which ends at 5:14.
+            {"error in a multi-line entity",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE vibrators [\n<!ENTITY e \"" + tenLineEnds +
+                     "<!\\ c\">\n]>\n<vibrators>&e;</vibrators>\n",
+             5, 15},
+            {"syntax error in Latin-1", latin1 + "<r>\n\xe9\xe9\xe9\xe9</b>\n", 3, 0},
+            {"value in Latin-1",
+             latin1 + "<vibrators>\n<v TYPE=\"\xe9\" PLATFORM=\"p\" "
+                      "SAMPLE_RATE=\"1x\"/>\n</vibrators>\n",
+             3, 0},
+    };
+    for (const PlaceCase& c : cases) {
+        const std::vector<Diagnostic> diagnostics = LintXml(c.xml);
+        ASSERT_FALSE(diagnostics.empty()) << c.name;
+        EXPECT_EQ(diagnostics[0].where.line, c.line) << c.name << "\n" << Messages(diagnostics);
+        if (c.column != 0) {
+            EXPECT_EQ(diagnostics[0].where.column, c.column) << c.name;
+        }
+        for (const Diagnostic& d : diagnostics) EXPECT_LE(d.where.line, c.line) << c.name;
+    }
+    // The same in UTF-16, byte order mark first: each Latin-1 byte is its own code point.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c :
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r>\n\xe9</b>\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::vector<Diagnostic> wide = LintXml(utf16);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide[0].where.line, 3) << Messages(wide);
+}
+
 // After a vibrator element without "TYPE" the library reads nothing more: no value of that
 // element or of a later one "reads as" anything.
 TEST(LintChecks, NothingReadsAsAnythingPastTheStop) {

@@ -64,6 +64,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioEr
 struct Recorder {
     const xmlParserCtxt* ctxt;
     const std::string* text;
+    bool converted;  // offsets then count in the text converted to UTF-8, not in the file
     std::unordered_map<const xmlNode*, NodeSpan>* spans;
     startElementNsSAX2Func startElement;
     endElementNsSAX2Func endElement;
@@ -76,7 +77,10 @@ thread_local const Recorder* gRecorder = nullptr;
 // The parser's position in the file's bytes, when it is reading the file itself.
 bool Position(void* ctx, std::size_t& offset) {
     const auto* ctxt = static_cast<const xmlParserCtxt*>(ctx);
-    if (ctxt != gRecorder->ctxt || ctxt->inputNr != 1 || ctxt->input == nullptr) return false;
+    if (gRecorder->converted || ctxt != gRecorder->ctxt || ctxt->inputNr != 1 ||
+        ctxt->input == nullptr) {
+        return false;
+    }
     offset = ctxt->input->consumed + static_cast<std::size_t>(ctxt->input->cur - ctxt->input->base);
     return offset <= gRecorder->text->size();
 }
@@ -188,18 +192,22 @@ bool ConvertedOnInput(const std::string& text) {
     return name != "utf-8" && name != "utf8";
 }
 
-// The byte that the parser stands on, in the file's own bytes: libxml2's column counts
-// characters, and counts them in the text after conversion to UTF-8.
-bool ParserOffset(const MessageSink& sink, const xmlError* error, std::size_t& offset) {
-    const auto* ctxt = static_cast<const xmlParserCtxt*>(error->ctxt);
-    if (ctxt == nullptr || ctxt != sink.ctxt || ctxt->inputNr != 1 || ctxt->input == nullptr ||
-        ctxt->input->base == nullptr || ctxt->input->cur == nullptr) {
-        return false;
-    }
+// Where the document's parser stands in the file's own bytes: libxml2's column counts
+// characters, and counts them in the text after conversion to UTF-8. While an entity's text or
+// the DTD's external subset is parsed, it stands just behind the reference that is being read.
+bool DocumentOffset(const MessageSink& sink, std::size_t& offset) {
+    const xmlParserCtxt* ctxt = sink.ctxt;
+    if (ctxt == nullptr || ctxt->inputNr < 1 || ctxt->inputTab == nullptr) return false;
+    const xmlParserInput* input = ctxt->inputTab[0];
+    if (input == nullptr || input->base == nullptr || input->cur == nullptr) return false;
     // A converted input (UTF-16, Latin-1) has other offsets than the file.
     if (sink.converted) return false;
-    offset = ctxt->input->consumed + static_cast<std::size_t>(ctxt->input->cur - ctxt->input->base);
+    offset = input->consumed + static_cast<std::size_t>(input->cur - input->base);
     return offset <= sink.file->text.size();
+}
+
+long LineCount(const ParsedFile& file) {
+    return std::max(1L, static_cast<long>(file.lineStarts.size()));
 }
 
 void OnXmlMessage(void* context, XmlErrorArgument error) {
@@ -207,10 +215,16 @@ void OnXmlMessage(void* context, XmlErrorArgument error) {
     const auto* sink = static_cast<const MessageSink*>(context);
     XmlMessage message;
     std::size_t offset = 0;
-    if (ParserOffset(*sink, error, offset)) {
+    const xmlParserCtxt* ctxt = sink->ctxt;
+    if (DocumentOffset(*sink, offset)) {
         message.where = LocateOffset(*sink->file, offset);
+    } else if (ctxt != nullptr && ctxt->inputNr >= 1 && ctxt->inputTab != nullptr &&
+               ctxt->inputTab[0] != nullptr) {
+        // Conversion keeps the line ends, so the document's own line count holds; the error's
+        // line would be counted within an entity's text if it arose there.
+        message.where.line = std::clamp<long>(ctxt->inputTab[0]->line, 1, LineCount(*sink->file));
     } else {
-        message.where.line = error->line > 0 ? error->line : 1;
+        message.where.line = std::clamp<long>(error->line, 1, LineCount(*sink->file));
     }
     message.text = error->message != nullptr ? error->message : "unknown XML error";
     while (!message.text.empty() && (message.text.back() == '\n' || message.text.back() == ' ')) {
@@ -260,12 +274,19 @@ std::size_t BeginOf(const ParsedFile& file, const xmlNode* node) {
     return node->parent != nullptr ? SpanOf(file, node->parent).contentBegin : NodeSpan::kUnknown;
 }
 
-Location Fallback(const xmlNode* node) {
+// A node without a place of its own. In a file read as it is, that is one made from an entity's
+// text, whose line numbers count within that text: it stands where the nearest element that was
+// read from the file begins. A converted file has only libxml2's line numbers.
+Location Fallback(const ParsedFile& file, const xmlNode* node) {
+    for (const xmlNode* n = node->parent; n != nullptr; n = n->parent) {
+        const std::size_t begin = SpanOf(file, n).begin;
+        if (begin != NodeSpan::kUnknown) return LocateOffset(file, begin);
+    }
     Location where;
     for (const xmlNode* n = node; n != nullptr; n = n->parent) {
         const long line = xmlGetLineNo(n);
         if (line > 0) {
-            where.line = line;
+            where.line = std::min(line, LineCount(file));
             break;
         }
     }
@@ -342,7 +363,6 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = path == "-" ? kStdinName : path;
     MessageSink sink{&file};
-    sink.converted = ConvertedOnInput(file.text);
     const ErrorCapture capture(&sink);
     xmlInitParser();
     if (!ReadWholeFile(path, file.text, ioError)) return false;
@@ -351,6 +371,7 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     for (std::size_t i = 0; i < file.text.size(); ++i) {
         if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
     }
+    sink.converted = ConvertedOnInput(file.text);
     if (file.text.empty()) {
         // libxml2 makes no parser for no bytes; its parse of an empty file says this.
         file.messages.push_back(XmlMessage{true, Location(), "Document is empty"});
@@ -371,6 +392,7 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     sink.ctxt = ctxt;
     Recorder recorder{ctxt,
                       &file.text,
+                      sink.converted,
                       &file.spans,
                       ctxt->sax->startElementNs,
                       ctxt->sax->endElementNs,
@@ -388,6 +410,7 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     gRecorder = &recorder;
     file.doc = kel::ParseDescription(ctxt);
     gRecorder = nullptr;
+    sink.ctxt = nullptr;  // freed before the capture ends
     if (!file.doc) file.spans.clear();
     return true;
 }
@@ -398,7 +421,7 @@ std::size_t EndOf(const ParsedFile& file, const xmlNode* node) {
 
 Location Locate(const ParsedFile& file, const xmlNode* node) {
     const std::size_t begin = BeginOf(file, node);
-    return begin != NodeSpan::kUnknown ? FromOffset(file, begin) : Fallback(node);
+    return begin != NodeSpan::kUnknown ? FromOffset(file, begin) : Fallback(file, node);
 }
 
 Location LocateAttribute(const ParsedFile& file, const xmlNode* element, const xmlAttr* attribute) {
