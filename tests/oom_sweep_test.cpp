@@ -191,6 +191,11 @@ void Sweep(const std::string& path, size_t expectedRecords) {
     ASSERT_EQ(clean.descs.size(), expectedRecords);
     ASSERT_TRUE(clean.callersRecordKept);
     ASSERT_EQ(clean.leftBehind, 0);
+    // libxml2 seeds its hash tables afresh for each parse and enlarges one whose chains happen to
+    // grow long, so a reading now and then makes an allocation more than another. The sweep ends at
+    // the first n that a reading does not reach: it must get past the fewest of several readings.
+    long fewest = clean.allocations;
+    for (int i = 0; i < 8; ++i) fewest = std::min(fewest, Read(path, 0, false).allocations);
     const std::string outOfMemory = "ParseSingleVibratorDesc out of memory:" + path;
     for (const bool persistent : {false, true}) {
         SCOPED_TRACE(persistent ? "every allocation failing from the n-th on"
@@ -219,7 +224,7 @@ void Sweep(const std::string& path, size_t expectedRecords) {
             if (!reading.reached) break;
         }
         // The sweep went past every allocation of a reading, and a failure did show.
-        EXPECT_GT(failAt, clean.allocations);
+        EXPECT_GT(failAt, fewest);
         EXPECT_GT(outOfMemoryReadings, 0);
         std::printf(
                 "%s: %ld allocations swept (%ld through operator new), %ld readings out of "
