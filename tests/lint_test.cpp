@@ -806,6 +806,11 @@ TEST(LintChecks, LinesAreTheFilesOwn) {
              latin1 + "<vibrators>\n<v TYPE=\"\xe9\" PLATFORM=\"p\" "
                       "SAMPLE_RATE=\"1x\"/>\n</vibrators>\n",
              3, 0},
+            // libxml2 names the element "p:v" with no namespace: lint finds no tag of its own for
+            // it, and libxml2's line is the element's.
+            {"element with an undeclared prefix",
+             "<vibrators>\n\n\n<p:v TYPE=\"t\" PLATFORM=\"p\" SAMPLE_RATE=\"1x\"/>\n</vibrators>\n",
+             4, 0},
     };
     for (const PlaceCase& c : cases) {
         const std::vector<Diagnostic> diagnostics = LintXml(c.xml);

@@ -192,13 +192,18 @@ bool ConvertedOnInput(const std::string& text) {
     return name != "utf-8" && name != "utf8";
 }
 
-// Where the document's parser stands in the file's own bytes: libxml2's column counts
-// characters, and counts them in the text after conversion to UTF-8. While an entity's text or
-// the DTD's external subset is parsed, it stands just behind the reference that is being read.
-bool DocumentOffset(const MessageSink& sink, std::size_t& offset) {
+// The document's own input, the file. While an entity's text or the DTD's external subset is
+// parsed, it stands just behind the reference that is being read.
+const xmlParserInput* DocumentInput(const MessageSink& sink) {
     const xmlParserCtxt* ctxt = sink.ctxt;
-    if (ctxt == nullptr || ctxt->inputNr < 1 || ctxt->inputTab == nullptr) return false;
-    const xmlParserInput* input = ctxt->inputTab[0];
+    if (ctxt == nullptr || ctxt->inputNr < 1 || ctxt->inputTab == nullptr) return nullptr;
+    return ctxt->inputTab[0];
+}
+
+// Where the document's input stands in the file's own bytes: libxml2's column counts characters,
+// and counts them in the text after conversion to UTF-8.
+bool DocumentOffset(const MessageSink& sink, std::size_t& offset) {
+    const xmlParserInput* input = DocumentInput(sink);
     if (input == nullptr || input->base == nullptr || input->cur == nullptr) return false;
     // A converted input (UTF-16, Latin-1) has other offsets than the file.
     if (sink.converted) return false;
@@ -215,14 +220,13 @@ void OnXmlMessage(void* context, XmlErrorArgument error) {
     const auto* sink = static_cast<const MessageSink*>(context);
     XmlMessage message;
     std::size_t offset = 0;
-    const xmlParserCtxt* ctxt = sink->ctxt;
+    const xmlParserInput* input = DocumentInput(*sink);
     if (DocumentOffset(*sink, offset)) {
         message.where = LocateOffset(*sink->file, offset);
-    } else if (ctxt != nullptr && ctxt->inputNr >= 1 && ctxt->inputTab != nullptr &&
-               ctxt->inputTab[0] != nullptr) {
+    } else if (input != nullptr) {
         // Conversion keeps the line ends, so the document's own line count holds; the error's
         // line would be counted within an entity's text if it arose there.
-        message.where.line = std::clamp<long>(ctxt->inputTab[0]->line, 1, LineCount(*sink->file));
+        message.where.line = std::clamp<long>(input->line, 1, LineCount(*sink->file));
     } else {
         message.where.line = std::clamp<long>(error->line, 1, LineCount(*sink->file));
     }
@@ -274,14 +278,8 @@ std::size_t BeginOf(const ParsedFile& file, const xmlNode* node) {
     return node->parent != nullptr ? SpanOf(file, node->parent).contentBegin : NodeSpan::kUnknown;
 }
 
-// A node without a place of its own. In a file read as it is, that is one made from an entity's
-// text, whose line numbers count within that text: it stands where the nearest element that was
-// read from the file begins. A converted file has only libxml2's line numbers.
+// A node without a place of its own has libxml2's line, which never lies past the file's end.
 Location Fallback(const ParsedFile& file, const xmlNode* node) {
-    for (const xmlNode* n = node->parent; n != nullptr; n = n->parent) {
-        const std::size_t begin = SpanOf(file, n).begin;
-        if (begin != NodeSpan::kUnknown) return LocateOffset(file, begin);
-    }
     Location where;
     for (const xmlNode* n = node; n != nullptr; n = n->parent) {
         const long line = xmlGetLineNo(n);
