@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +29,12 @@ bool IsFolder(const std::string& output) {
 }
 
 // One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
+// The pictures that an earlier run listed there and this one does not write again are removed;
+// nothing else in the folder is touched.
 bool WriteFolder(const std::string& folder, const std::string& file,
                  const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
-                 size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+                 size_t fileCount, const std::string& warning, AmplitudeScale scale,
+                 const OutputGuard& guard) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -39,6 +43,17 @@ bool WriteFolder(const std::string& folder, const std::string& file,
         return false;
     }
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    const std::set<std::string> listed = ListedPictures(prefix);
+    const auto mayWrite = [&](const std::string& name) {
+        return MayWrite(guard, prefix + name, listed.count(name) > 0);
+    };
+    // Every first page and the index are known before drawing: a folder that holds someone
+    // else's file under one of those names is refused before anything in it changes.
+    if (!mayWrite("index.html")) return false;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        if (!mayWrite(PictureName(numbers[i], fileCount, descs[i].mType, 1))) return false;
+    }
+    std::set<std::string> written;
     std::vector<IndexEntry> entries;
     for (size_t i = 0; i < descs.size(); ++i) {
         PlotOptions options;
@@ -48,13 +63,19 @@ bool WriteFolder(const std::string& folder, const std::string& file,
         const std::vector<std::string> pages = PlotSvgPages(file, {descs[i]}, warning, options);
         IndexEntry entry{&descs[i], numbers[i], {}};
         for (size_t page = 0; page < pages.size(); ++page) {
-            entry.pages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, page + 1));
-            if (!WritePicture(prefix + entry.pages.back(), pages[page])) return false;
+            const std::string name = PictureName(numbers[i], fileCount, descs[i].mType, page + 1);
+            if (!mayWrite(name) || !WritePicture(prefix + name, pages[page])) return false;
+            written.insert(name);
+            entry.pages.push_back(name);
         }
         entries.push_back(std::move(entry));
     }
-    return WritePicture(prefix + "index.html",
-                        PlotIndexHtml(file, entries, fileCount, warning, scale));
+    if (!WritePicture(prefix + "index.html",
+                      PlotIndexHtml(file, entries, fileCount, warning, scale))) {
+        return false;
+    }
+    RemoveStalePictures(guard, prefix, listed, written);
+    return true;
 }
 
 }  // namespace
@@ -71,8 +92,9 @@ int RunPlot(int argc, char** argv) {
     app.add_option("FILE", path, "the description file; '-' is standard input")->required();
     std::string output;
     app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout for "
-                   "standard input); a folder (ending in '/' or existing) for one SVG per "
+                   "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout where "
+                   "FILE is not a regular file, as '-'); a folder (ending in '/' or existing) for "
+                   "one SVG per "
                    "vibrator and an index.html")
             ->type_name("OUT");
     std::string type;
@@ -86,6 +108,9 @@ int RunPlot(int argc, char** argv) {
             ->transform(CLI::CheckedTransformer(std::map<std::string, AmplitudeScale>{
                     {"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}}))
             ->option_text("shared|per-wave");
+    bool overwrite = false;
+    app.add_flag("--overwrite", overwrite,
+                 "replace an existing file that vibdesc did not write (never FILE itself)");
     app.footer("A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
                " pixels is more than SVG renderers take: such a file is refused as one\n"
                "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
@@ -99,7 +124,9 @@ int RunPlot(int argc, char** argv) {
                "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
                "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (output.empty()) output = path == "-" ? "-" : PictureBeside(path, ".svg");
+    // Standard input, /dev/stdin or a shell's <(...) have no name to put a picture beside.
+    if (output.empty()) output = PictureBeside(path, ".svg");
+    const OutputGuard guard = GuardFor({path}, overwrite);
     const std::string file = DisplayName(path);
 
     // The picture and this command's own messages say what went wrong; the library's progress
@@ -141,7 +168,7 @@ int RunPlot(int argc, char** argv) {
 
     const std::string warning = stopped ? stoppedText : "";
     if (IsFolder(output)) {
-        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale)) return 1;
+        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale, guard)) return 1;
     } else {
         PlotOptions options;
         options.scale = scale;
@@ -157,7 +184,7 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!WritePicture(output, pages[0])) return 1;
+        if (!MayWrite(guard, output) || !WritePicture(output, pages[0])) return 1;
     }
     if (stopped) {
         std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n", file.c_str(),

@@ -52,7 +52,8 @@ int RunPlotCompare(int argc, char** argv) {
             ->type_name("OLD NEW");
     std::string output;
     app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: NEW with .compare.svg)")
+                   "the SVG file to write; '-' for stdout (default: NEW with .compare.svg, "
+                   "stdout where NEW is not a regular file)")
             ->type_name("OUT");
     std::string type;
     CLI::Option* typeOption =
@@ -63,10 +64,14 @@ int RunPlotCompare(int argc, char** argv) {
                    "samples that differ by at most ABS count as equal (default 0)")
             ->type_name("ABS")
             ->check(CLI::Validator(ToleranceTrouble, "ABS"));
+    bool overwrite = false;
+    app.add_flag("--overwrite", overwrite,
+                 "replace an existing file that vibdesc did not write (never OLD or NEW)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];
     if (output.empty()) output = PictureBeside(newFile, ".compare.svg");
+    const OutputGuard guard = GuardFor(files, overwrite);
 
     SetLogLevel(LogLevel::kNone);
     bool failed = false;
@@ -104,7 +109,7 @@ int RunPlotCompare(int argc, char** argv) {
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!WritePicture(output, svg)) return 1;
+    if (!MayWrite(guard, output) || !WritePicture(output, svg)) return 1;
     return stopped.empty() ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump_format.h"
+#include "plot_output.h"
 #include "record_diff.h"
 
 namespace vibdesc {
@@ -709,6 +710,7 @@ std::string Page(const std::string& file, const Body& body, double top, double h
     const std::string viewTop = Num(top - header);
     const std::string viewHeight = Num(height + header);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += std::string(kWrittenMark) + "\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" +
            viewHeight + "\" viewBox=\"0 " + viewTop + " " + Num(kPageWidth) + " " + viewHeight +
            "\">\n";
@@ -779,9 +781,9 @@ std::string PictureName(size_t number, size_t fileCount, const std::string& type
 
 std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
                           size_t fileCount, const std::string& warning, AmplitudeScale scale) {
-    std::string out =
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-            Escaped(file) + ": vibrator descriptions</title>\n";
+    std::string out = "<!DOCTYPE html>\n" + std::string(kWrittenMark) +
+                      "\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+                      Escaped(file) + ": vibrator descriptions</title>\n";
     out += "<style>body{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;color:#1f2328;"
            "margin:24px}table{border-collapse:collapse}th,td{text-align:left;padding:4px 12px;"
            "border-bottom:1px solid #d1d9e0}th{background:#f6f8fa}td.n{text-align:right}"
@@ -1149,6 +1151,7 @@ std::string PlotCompareSvg(const std::string& oldFile,
     const std::string height = Num(std::ceil(y + kMargin - 16));
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += std::string(kWrittenMark) + "\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) + "\" height=\"" +
            height + "\" viewBox=\"0 0 " + Num(kPageWidth) + " " + height + "\">\n";
     out += "<title>" + Escaped(oldFile) + " \xE2\x86\x92 " + Escaped(newFile) +

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -925,6 +926,137 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
     EXPECT_TRUE(ParseSvg(svg));
     EXPECT_TRUE(Contains(svg, "SECOND"));
     EXPECT_FALSE(Exists(dir / "desc.v2.svg"));
+}
+
+// No form of plot writes onto a file it reads, whatever it is called, nor onto a file vibdesc did
+// not write unless --overwrite says so.
+TEST(Plot, NeverWritesOntoAnInputOrAFileItDidNotWrite) {
+    const TempDir dir;
+    const std::string input = dir / "vibrators.xml";
+    std::filesystem::copy_file(kSlots, input);
+    const std::string original = ReadFile(input);
+    std::filesystem::create_hard_link(input, dir / "hard.xml");
+    std::filesystem::create_symlink(input, dir / "soft.xml");
+    const std::string notes = dir / "notes.svg";
+    { std::ofstream(notes) << "my own drawing"; }
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string err;  // a part of stderr
+    } refused[] = {
+            {"onto FILE", {"plot", input, "-o", input}, "", "is a file that this command reads"},
+            {"onto FILE by another name",
+             {"plot", input, "-o", dir / "./vibrators.xml"},
+             "",
+             "is a file that this command reads"},
+            {"onto a hard link", {"plot", input, "-o", dir / "hard.xml"}, "", "this command reads"},
+            {"onto a symbolic link", {"plot", input, "-o", dir / "soft.xml"}, "", "command reads"},
+            {"onto FILE with --overwrite",
+             {"plot", input, "-o", input, "--overwrite"},
+             "",
+             "is a file that this command reads"},
+            {"onto standard input's file", {"plot", "-", "-o", input}, input, "command reads"},
+            {"compare onto OLD",
+             {"plot", "--compare", input, kExample, "-o", input},
+             "",
+             "is a file that this command reads"},
+            {"compare onto NEW",
+             {"plot", "--compare", kExample, input, "-o", input, "--overwrite"},
+             "",
+             "is a file that this command reads"},
+            {"onto a file vibdesc did not write",
+             {"plot", kSlots, "-o", notes},
+             "",
+             "notes.svg exists and is not a picture that vibdesc wrote; name another file, or "
+             "replace it with --overwrite"},
+            {"compare onto a file vibdesc did not write",
+             {"plot", "--compare", kSlots, kExample, "-o", notes},
+             "",
+             "notes.svg exists and is not a picture that vibdesc wrote"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = RunVibdesc(c.args, "", c.stdinFile);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+        EXPECT_EQ(ReadFile(input), original);
+        EXPECT_EQ(ReadFile(notes), "my own drawing");
+    }
+
+    // A picture that vibdesc wrote is replaced without asking; another file with --overwrite.
+    const std::string picture = dir / "picture.svg";
+    EXPECT_EQ(RunVibdesc({"plot", kSlots, "-o", picture}).status, 0);
+    const ToolRun again = RunVibdesc({"plot", kExample, "-o", picture});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Contains(ReadFile(picture), "LRA_MAIN")) << ReadFile(picture).substr(0, 300);
+    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", notes, "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(ParseSvg(ReadFile(notes)));
+}
+
+// An input without a name of its own to put a picture beside goes to stdout.
+TEST(Plot, InputThatIsNotARegularFileDrawsToStdout) {
+    const TempDir dir;
+    for (const std::string input : {"-", "/dev/stdin", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(input);
+        const ToolRun run = RunVibdesc({"plot", input}, dir / "", kSlots);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(ParseSvg(run.out));
+        const ToolRun compare = RunVibdesc({"plot", "--compare", kSlots, input}, "", kSlots);
+        EXPECT_EQ(compare.status, 0) << compare.err;
+        EXPECT_TRUE(Contains(compare.out, "<svg ")) << compare.err;
+    }
+    EXPECT_FALSE(Exists("/dev/stdin.svg"));
+    EXPECT_FALSE(Exists("/dev/stdin.compare.svg"));
+    EXPECT_FALSE(Exists("/proc/self/fd/0.svg"));
+}
+
+// A folder of pictures keeps only this run's pictures of vibdesc's, and every file of others.
+TEST(Plot, FolderLosesOnlyTheEarlierRunsPictures) {
+    const TempDir dir;
+    const std::string folder = dir / "pictures/";
+    std::string many = "<vibrators>";
+    for (int i = 0; i < 12; ++i) many += "<v TYPE=\"T" + std::to_string(i) + "\" PLATFORM=\"p\"/>";
+    const TempFile twelve(many + "</vibrators>");
+    ASSERT_EQ(RunVibdesc({"plot", twelve.path(), "-o", folder}).status, 0);
+    EXPECT_TRUE(Exists(folder + "012-T11.svg"));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder + "README") << "mine";
+        std::ofstream(folder + "099-MINE.svg") << "mine too";
+    }
+    const ToolRun second = RunVibdesc({"plot", kSlots, "-o", folder});
+    EXPECT_EQ(second.status, 0) << second.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    const std::set<std::string> expected = {"001-A_B__1___x_.svg", "002-SECOND.svg", "index.html",
+                                            "README", "099-MINE.svg"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadFile(folder + "099-MINE.svg"), "mine too");
+
+    // Someone else's index.html or a picture's name taken by another file: refused, unchanged.
+    const std::string other = dir / "other/";
+    std::filesystem::create_directories(other);
+    {
+        std::ofstream(other + "index.html") << "<p>a page of mine</p>";
+        std::ofstream(other + "002-SECOND.svg") << "mine";
+    }
+    const ToolRun refused = RunVibdesc({"plot", kSlots, "-o", other});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "index.html exists and is not a picture that vibdesc wrote"))
+            << refused.err;
+    EXPECT_EQ(ReadFile(other + "index.html"), "<p>a page of mine</p>");
+    std::filesystem::remove(other + "index.html");
+    const ToolRun taken = RunVibdesc({"plot", kSlots, "-o", other});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_TRUE(Contains(taken.err, "002-SECOND.svg exists and is not")) << taken.err;
+    EXPECT_FALSE(Exists(other + "001-A_B__1___x_.svg"));
+    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", other, "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(ParseSvg(ReadFile(other + "002-SECOND.svg")));
 }
 
 }  // namespace
