@@ -27,7 +27,10 @@ int RunDump(int argc, char** argv) {
     CLI::App app("Prints the records that the library reads from each description file.",
                  "vibdesc dump");
     std::string format = "json";
-    app.add_option("--format", format, "json (default): an array of records; text: a summary")
+    app.add_option("--format", format,
+                   "json (default): an array of records; text: the records for people and "
+                   "reviews, each wave's samples included (the file's name only with several "
+                   "files)")
             ->check(CLI::IsMember({"json", "text"}));
     std::string level = "error";
     app.add_option("--log-level", level,
@@ -67,12 +70,20 @@ int RunDump(int argc, char** argv) {
                 std::fputs(RecordJson(file, desc, 2).c_str(), stdout);
                 firstRecord = false;
             }
-        } else if (status == 0) {
-            std::printf("%s: %zu %s\n", file.c_str(), descs.size(),
-                        descs.size() == 1 ? "vibrator" : "vibrators");
+        } else {
+            // The text form is what a review diffs (git's textconv): what went wrong stands in it
+            // too, and one file's summary does not name it, since git names a temporary copy.
+            const std::string name = files.size() > 1 ? file + ": " : "";
+            if (status != 0) {
+                std::printf("%snot read: %s\n", name.c_str(), trouble.c_str());
+            } else {
+                std::printf("%s%zu %s\n", name.c_str(), descs.size(),
+                            descs.size() == 1 ? "vibrator" : "vibrators");
+            }
             for (size_t i = 0; i < descs.size(); ++i) {
                 std::fputs(RecordText(descs[i], i + 1).c_str(), stdout);
             }
+            if (read.stopped) std::printf("  %s\n", kStoppedMessage);
         }
         // Records and messages in file order, even where stdout and stderr are the same terminal.
         std::fflush(stdout);

@@ -70,6 +70,8 @@ const CheckInfo kChecks[] = {
         {"wave-from-text", Severity::kWarning,
          "text straight inside a strength element: read as a wave"},
         {"non-finite-sample", Severity::kError, "\"nan\" or \"inf\" among a wave's samples"},
+        {"length-past-samples", Severity::kWarning,
+         "LENGTH=\"9\" on a wave of 8 samples: a caller that trusts LENGTH reads past them"},
         {"wave-num-mismatch", Severity::kWarning,
          "WAVE_NUM other than the wave count of the fullest slot"},
         {"bad-suppression", Severity::kWarning,
