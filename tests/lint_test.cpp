@@ -688,6 +688,54 @@ TEST(LintCommand, ExitStatus) {
     EXPECT_EQ(RunLint({"--help"}).status, 0);
 }
 
+// A file that the library reads nothing of, or stops in, fails however its checks are hidden.
+TEST(LintCommand, BrokenReadingFailsEvenWhenHidden) {
+    const TempFile malformed(File("<v TYPE=\"t\" PLATFORM=\"p\">"));
+    const TempFile stopped(File(Vibrator("") + "<v PLATFORM=\"p\"/>"));
+    std::string quiet = File(Vibrator("") + "<v PLATFORM=\"p\"/>");
+    quiet.insert(quiet.find("?>") + 2, "<!-- vibdesc-lint: disable-file=missing-type -->");
+    const TempFile stoppedQuietly(quiet);
+    const TempFile stoppedNext(File(Vibrator("") + "<!-- vibdesc-lint: disable=missing-type -->"
+                                                   "<v PLATFORM=\"p\"/>"));
+    const struct {
+        std::vector<std::string> args;
+        std::string out;  // stdout, exactly
+    } cases[] = {
+            {{"--disable", "xml-syntax", malformed.path()}, ""},
+            {{"--enable", "no-number", malformed.path()}, ""},
+            {{"--disable", "missing-type", "--format", "json", stopped.path()}, "[]\n"},
+            {{stoppedQuietly.path()}, ""},
+            {{stoppedNext.path()}, ""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunLint(c.args);
+        EXPECT_EQ(run.status, 1) << c.args.back() << "\n" << run.out << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A file named twice is read once; TYPEs are compared across files only for --device.
+TEST(LintCommand, FilesOnceAndTypesAcrossThemOnlyForADevice) {
+    const TempFile first(File(Vibrator(R"(COLOR="red")")));
+    const TempFile second(File(Vibrator("")));
+    const std::string dotted = first.path().substr(0, first.path().rfind('/')) + "/./" +
+                               first.path().substr(first.path().rfind('/') + 1);
+    const ToolRun twice = RunLint({first.path(), dotted, first.path()});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out.rfind(first.path() + ":3:", 0), 0u) << twice.out;
+    EXPECT_EQ(std::count(twice.out.begin(), twice.out.end(), '\n'), 1) << twice.out;
+    const ToolRun apart = RunLint({first.path(), second.path()});
+    EXPECT_EQ(apart.out.find("duplicate-type"), std::string::npos) << apart.out;
+    const ToolRun device = RunLint({"--device", first.path(), second.path(), first.path()});
+    EXPECT_EQ(device.status, 0) << device.err;
+    EXPECT_NE(device.out.find(second.path() +
+                              ":3:4: warning: TYPE \"t\" of 'v' is also the TYPE "
+                              "of the vibrator at " +
+                              first.path() + ":3"),
+              std::string::npos)
+            << device.out;
+}
+
 TEST(LintCommand, UnreadableFileIsNamedAndTheOthersAreStillChecked) {
     const TempFile error(kError);
     const ToolRun run = RunLint({"/nonexistent/vibrators.xml", error.path()});

@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "lint_checks.h"
 #include "lint_output.h"
+#include "read_file.h"
 
 namespace vibdesc {
 namespace {
@@ -123,10 +124,14 @@ int RunLint(int argc, char** argv) {
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
+    bool device = false;
+    app.add_flag("--device", device,
+                 "the files are those of one device, which the batch entry reads together: a "
+                 "TYPE may not repeat across them (within a file it never may)");
     std::vector<std::string> files;
     app.add_option("FILE", files,
-                   "description files, checked in order, as the files of one device: a TYPE "
-                   "may not repeat across them; '-' is standard input");
+                   "description files, checked in order, each once however often it is named; "
+                   "'-' is standard input");
     app.footer(
             "A file turns checks off with a comment where the library reads nothing, before the\n"
             "root element or between vibrator elements:\n"
@@ -160,25 +165,32 @@ int RunLint(int argc, char** argv) {
     std::set<std::string> disabled;
     if (!AddChecks(enable, enabled) || !AddChecks(disable, disabled)) return kUsageStatus;
     const auto shown = [&](const Diagnostic& d) {
-        return d.severity >= minimum && (enabled.empty() || enabled.count(d.check) != 0) &&
-               disabled.count(d.check) == 0;
+        return !d.suppressed && d.severity >= minimum &&
+               (enabled.empty() || enabled.count(d.check) != 0) && disabled.count(d.check) == 0;
     };
 
     bool unreadable = false;
     bool failed = false;
     LintRun run;
     std::vector<FileReport> reports;
+    std::vector<FileId> seen;
     for (const std::string& file : files) {
+        // A file named twice, by any of its names, is one file: its TYPEs are not duplicates.
+        const std::optional<FileId> id = IdentityOf(file);
+        if (id && std::find(seen.begin(), seen.end(), *id) != seen.end()) continue;
+        if (id) seen.push_back(*id);
         FileReport report;
         report.name = file == "-" ? kStdinName : file;
         std::vector<Diagnostic> diagnostics;
-        if (!LintFile(file, diagnostics, report.ioError, &run)) {
+        if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr)) {
             std::fprintf(stderr, "vibdesc lint: %s: cannot read: %s\n", report.name.c_str(),
                          report.ioError.c_str());
             report.read = false;
             unreadable = true;
         }
         for (Diagnostic& d : diagnostics) {
+            // A file that the library cannot read to its end fails, shown or not.
+            if (FindCheck(d.check)->breaksReading) failed = true;
             if (!shown(d)) continue;
             if (d.severity == Severity::kError || werror) failed = true;
             report.diagnostics.push_back(std::move(d));

@@ -14,6 +14,9 @@ struct CheckInfo {
     const char* name;
     Severity severity;
     const char* description;
+    // The library reads nothing of the file, or stops reading it, here: the check can be hidden
+    // from the output, but the exit status still says that the file is broken.
+    bool breaksReading = false;
 };
 
 extern const CheckInfo kChecks[];

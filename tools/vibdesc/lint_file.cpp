@@ -199,9 +199,10 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
         CheckVibrator(lint, vibrators[i]);
         CheckDuplicateType(lint, vibrators[i], types);
     }
+    for (Diagnostic& d : diagnostics) d.suppressed = Suppressed(suppressions, d);
     diagnostics.erase(std::remove_if(diagnostics.begin(), diagnostics.end(),
-                                     [&suppressions](const Diagnostic& d) {
-                                         return Suppressed(suppressions, d);
+                                     [](const Diagnostic& d) {
+                                         return d.suppressed && !FindCheck(d.check)->breaksReading;
                                      }),
                       diagnostics.end());
     std::stable_sort(diagnostics.begin(), diagnostics.end(), EarlierPlace);

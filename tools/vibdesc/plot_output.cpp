@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,8 @@ namespace vibdesc {
 namespace {
 
 bool IsInput(const OutputGuard& guard, const struct stat& info) {
-    for (const FileId& input : guard.inputs) {
-        if (input.device == info.st_dev && input.inode == info.st_ino) return true;
-    }
-    return false;
+    const FileId id{info.st_dev, info.st_ino};
+    return std::find(guard.inputs.begin(), guard.inputs.end(), id) != guard.inputs.end();
 }
 
 // The mark stands on the second line; a little more is read in case a line ending was changed.
@@ -48,9 +47,7 @@ OutputGuard GuardFor(const std::vector<std::string>& paths, bool overwrite) {
     OutputGuard guard;
     guard.overwrite = overwrite;
     for (const std::string& path : paths) {
-        struct stat info {};
-        const int result = path == "-" ? ::fstat(STDIN_FILENO, &info) : ::stat(path.c_str(), &info);
-        if (result == 0) guard.inputs.push_back({info.st_dev, info.st_ino});
+        if (const std::optional<FileId> id = IdentityOf(path)) guard.inputs.push_back(*id);
     }
     return guard;
 }

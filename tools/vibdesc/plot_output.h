@@ -4,19 +4,13 @@
 #ifndef VIBDESC_PLOT_OUTPUT_H
 #define VIBDESC_PLOT_OUTPUT_H
 
-#include <sys/types.h>
-
 #include <set>
 #include <string>
 #include <vector>
 
-namespace vibdesc {
+#include "read_file.h"
 
-// A file by its device and inode, which every name of it shares (links, "./", symbolic links).
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
+namespace vibdesc {
 
 // What a command reads and how freely it may replace files.
 struct OutputGuard {

@@ -1,5 +1,8 @@
 #include "read_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "log_sink.h"
@@ -19,6 +22,13 @@ bool Saw(const std::vector<std::string>& formats, const char* format) {
 }
 
 }  // namespace
+
+std::optional<FileId> IdentityOf(const std::string& path) {
+    struct stat info {};
+    const int result = path == "-" ? ::fstat(STDIN_FILENO, &info) : ::stat(path.c_str(), &info);
+    if (result != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
 
 std::string DisplayName(const std::string& path) {
     return path == "-" ? "<stdin>" : path;

@@ -4,13 +4,28 @@
 #ifndef VIBDESC_READ_FILE_H
 #define VIBDESC_READ_FILE_H
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kel_vibrator_desc.h"
 
 namespace vibdesc {
+
+// A file by its device and inode, which every name of it shares (links, "./", symbolic links).
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The identity of `path` ("-": standard input), or none when it cannot be looked at.
+std::optional<FileId> IdentityOf(const std::string& path);
 
 struct FileRead {
     int32_t status = 0;
