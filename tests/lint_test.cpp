@@ -409,7 +409,12 @@ TEST(LintChecks, NotWellFormed) {
     EXPECT_EQ(diagnostics[0].check, "xml-syntax");
     EXPECT_EQ(diagnostics[0].where.line, 3);
     EXPECT_NE(diagnostics[0].message.find("mismatch"), std::string::npos) << diagnostics[0].message;
-    EXPECT_EQ(Summary(LintXml(""))[0], (std::pair<long, std::string>{1, "xml-syntax"}));
+    // An empty file is no XML to check: it cannot be read, in the words of every command.
+    const TempFile empty("");
+    std::vector<Diagnostic> none;
+    std::string ioError;
+    EXPECT_FALSE(vibdesc::LintFile(empty.path(), none, ioError));
+    EXPECT_EQ(ioError, "is empty");
 }
 
 TEST(LintChecks, MessagesNameElementAttributeAndValue) {
@@ -740,7 +745,7 @@ TEST(LintCommand, UnreadableFileIsNamedAndTheOthersAreStillChecked) {
     const TempFile error(kError);
     const ToolRun run = RunLint({"/nonexistent/vibrators.xml", error.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("/nonexistent/vibrators.xml: cannot read"), std::string::npos)
+    EXPECT_NE(run.err.find("/nonexistent/vibrators.xml: no such file"), std::string::npos)
             << run.err;
     EXPECT_NE(run.out.find(error.path() + ":3:"), std::string::npos) << run.out;
 }
@@ -1001,8 +1006,7 @@ TEST(LintCommand, GithubWorkflowCommands) {
     const ToolRun missing = RunLint({"--format", "github", "/nonexistent/v.xml"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out,
-              "::error file=/nonexistent/v.xml,title=unreadable::cannot read: No such "
-              "file or directory\n");
+              "::error file=/nonexistent/v.xml,title=unreadable::no such file\n");
 }
 
 TEST(LintCommand, RuleControl) {

@@ -12,12 +12,7 @@
 #include "record_diff.h"
 
 namespace vibdesc {
-namespace {
-
-// The exit status when a file cannot be read: 1 already means "they differ".
-constexpr int kUnreadableStatus = 2;
-
-}  // namespace
+namespace {}  // namespace
 
 int RunDiff(int argc, char** argv) {
     CLI::App app(
@@ -44,7 +39,7 @@ int RunDiff(int argc, char** argv) {
     // The records before a stop are what the device reads, and they are compared.
     const auto readFile = [&unreadable](const std::string& file) {
         std::vector<KelVibratorDesc> records;
-        if (ReadDescriptionFileSaying(file, records, "diff").failure != nullptr) unreadable = true;
+        if (!ReadDescriptionFileSaying(file, records, "diff").failure.empty()) unreadable = true;
         return records;
     };
     const std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);

@@ -1,5 +1,6 @@
 // vibdesc dump: the records that the library's ParseSingleVibratorDesc gives for each file, as a
 // caller would receive them.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ int RunDump(int argc, char** argv) {
     app.footer(
             "Exit status:\n"
             "  0  every file was read to its end\n"
-            "  1  a file could not be read (no such file, not well-formed XML, no root element),\n"
-            "     or its reading stopped at a vibrator element without TYPE (the records before\n"
-            "     it are still printed)\n"
-            "  2  wrong usage");
+            "  1  a file is not well-formed XML or has no root element, or its reading stopped at\n"
+            "     a vibrator element without TYPE (the records before it are still printed)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (StdinNamedTwice(files, "dump")) return kUsageStatus;
 
@@ -58,9 +59,8 @@ int RunDump(int argc, char** argv) {
         std::vector<KelVibratorDesc> descs;
         const FileRead read = ReadDescriptionFile(path, descs);
         const std::string file = DisplayName(path);
-        const int32_t status = read.status;
         const std::string trouble =
-                read.failure != nullptr ? read.failure
+                !read.failure.empty() ? read.failure
                 : read.stopped ? std::string(kStoppedMessage) + " ('vibdesc lint' shows where)"
                                : std::string();
 
@@ -74,7 +74,7 @@ int RunDump(int argc, char** argv) {
             // The text form is what a review diffs (git's textconv): what went wrong stands in it
             // too, and one file's summary does not name it, since git names a temporary copy.
             const std::string name = files.size() > 1 ? file + ": " : "";
-            if (status != 0) {
+            if (!read.failure.empty()) {
                 std::printf("%snot read: %s\n", name.c_str(), trouble.c_str());
             } else {
                 std::printf("%s%zu %s\n", name.c_str(), descs.size(),
@@ -89,7 +89,7 @@ int RunDump(int argc, char** argv) {
         std::fflush(stdout);
         if (!trouble.empty()) {
             std::fprintf(stderr, "vibdesc dump: %s: %s\n", file.c_str(), trouble.c_str());
-            exitStatus = 1;
+            exitStatus = std::max(exitStatus, read.unreadable ? kUnreadableStatus : 1);
         }
     }
     if (json) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);

@@ -14,6 +14,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "input_file.h"
 #include "lint_checks.h"
 #include "lint_output.h"
 #include "read_file.h"
@@ -183,7 +184,7 @@ int RunLint(int argc, char** argv) {
         report.name = file == "-" ? kStdinName : file;
         std::vector<Diagnostic> diagnostics;
         if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr)) {
-            std::fprintf(stderr, "vibdesc lint: %s: cannot read: %s\n", report.name.c_str(),
+            std::fprintf(stderr, "vibdesc lint: %s: %s\n", report.name.c_str(),
                          report.ioError.c_str());
             report.read = false;
             unreadable = true;
@@ -201,7 +202,7 @@ int RunLint(int argc, char** argv) {
             FormatDiagnostics(reports, format, format == LintFormat::kText && UseColour(colour));
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    if (unreadable) return kUsageStatus;
+    if (unreadable) return kUnreadableStatus;
     return failed ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "input_file.h"
 #include "lint_rules.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
@@ -212,7 +213,8 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
               LintRun* run) {
     ParsedFile file;
-    if (!ParseDescriptionFile(path, file, ioError)) return false;
+    ioError = WhyUnreadable(path);
+    if (!ioError.empty() || !ParseDescriptionFile(path, file, ioError)) return false;
     diagnostics = LintParsedFile(file, run);
     return true;
 }

@@ -35,6 +35,15 @@ std::string Text(const std::vector<FileReport>& files, bool colour) {
 std::string JsonArray(const std::vector<FileReport>& files) {
     Json all = Json::array();
     for (const FileReport& file : files) {
+        if (!file.read) {
+            // Not a check's finding: the file was not there to check. Line 0: no line of it.
+            all.push_back({{"file", file.name},
+                           {"line", 0},
+                           {"column", 0},
+                           {"severity", "error"},
+                           {"message", file.ioError},
+                           {"check", "unreadable"}});
+        }
         for (const Diagnostic& d : file.diagnostics) {
             all.push_back({{"file", file.name},
                            {"line", d.where.line},
@@ -79,8 +88,7 @@ std::string Github(const std::vector<FileReport>& files) {
     for (const FileReport& file : files) {
         if (!file.read) {
             out += "::error file=" + GithubEscape(file.name, true) +
-                   ",title=unreadable::" + GithubEscape("cannot read: " + file.ioError, false) +
-                   "\n";
+                   ",title=unreadable::" + GithubEscape(file.ioError, false) + "\n";
         }
         for (const Diagnostic& d : file.diagnostics) {
             out += std::string("::") + SeverityName(d.severity) +
@@ -134,7 +142,7 @@ std::string Sarif(const std::vector<FileReport>& files) {
         if (!file.read) {
             notifications.push_back(
                     {{"level", "error"},
-                     {"message", {{"text", file.name + ": cannot read: " + file.ioError}}},
+                     {"message", {{"text", file.name + ": " + file.ioError}}},
                      {"locations", {{{"physicalLocation", {{"artifactLocation", artifact}}}}}}});
             continue;
         }

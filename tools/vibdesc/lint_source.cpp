@@ -32,27 +32,27 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioEr
     // Standard input's own path, as the other commands give it to the library.
     const char* name = path == "-" ? "/proc/self/fd/0" : path.c_str();
     struct stat status {};
-    if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) {
-        ioError = std::strerror(errno);
+    const auto failed = [&ioError](int error) {
+        ioError = std::string("cannot be read: ") + std::strerror(error);
+        ioError[sizeof "cannot be read: " - 1] = static_cast<char>(
+                std::tolower(static_cast<unsigned char>(ioError[sizeof "cannot be read: " - 1])));
         return false;
-    }
+    };
+    if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) return failed(errno);
     if (S_ISDIR(status.st_mode)) {
-        ioError = std::strerror(EISDIR);
+        ioError = "is a directory";
         return false;
     }
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ioError = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return failed(errno);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n < 0) ioError = std::strerror(errno);
+            const int error = errno;
             ::close(fd);
-            return n == 0;
+            return n == 0 || failed(error);
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -19,12 +20,16 @@ std::vector<std::string> gErrorFormats;
 constexpr int kInfoPriority = 4;
 constexpr int kErrorPriority = 6;
 
-bool Shown(int priority) {
+// The loader's line for every file it opens: news at the info level only.
+constexpr char kProgressFormat[] = "%s parse:%s";
+
+bool Shown(int priority, const char* format) {
     switch (gLevel.load(std::memory_order_relaxed)) {
         case LogLevel::kNone:
             return false;
         case LogLevel::kError:
-            return priority >= kErrorPriority;
+            return priority >= kErrorPriority &&
+                   (format == nullptr || std::strcmp(format, kProgressFormat) != 0);
         case LogLevel::kInfo:
             return priority >= kInfoPriority;
     }
@@ -35,6 +40,29 @@ void KeepErrorFormat(int priority, const char* format) {
     if (priority < kErrorPriority || format == nullptr) return;
     std::lock_guard<std::mutex> lock(gFormatsMutex);
     gErrorFormats.emplace_back(format);
+}
+
+const char* PriorityWord(int priority) {
+    if (priority >= kErrorPriority) return priority == kErrorPriority ? "error" : "fatal";
+    if (priority == 5) return "warning";
+    return priority == kInfoPriority ? "info" : "debug";
+}
+
+// The text on one line, its control characters as escapes: the values of a file never reach the
+// terminal raw.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -55,12 +83,17 @@ std::vector<std::string> TakeErrorFormats() {
 extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __android_log_print(
         int prio, const char* tag, const char* fmt, ...) {
     vibdesc::KeepErrorFormat(prio, fmt);
-    if (!vibdesc::Shown(prio)) return 1;
+    if (!vibdesc::Shown(prio, fmt)) return 1;
     va_list args;
     va_start(args, fmt);
     std::string text = platform::FormatLogText(fmt, args);
     va_end(args);
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(stderr, "%c %s: %s\n", platform::PriorityLetter(prio), tag, text.c_str());
+    for (size_t at = text.find(vibdesc::kStdinPath); at != std::string::npos;
+         at = text.find(vibdesc::kStdinPath, at)) {
+        text.replace(at, sizeof vibdesc::kStdinPath - 1, vibdesc::kStdinShown);
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", tag, vibdesc::PriorityWord(prio),
+                 vibdesc::Printable(text).c_str());
     return 1;
 }

@@ -1,6 +1,8 @@
 // Receives the library's log lines: the tool exports its own __android_log_print, which the
 // dynamic linker prefers over the host log library's. Lines at or above the chosen level go to
-// stderr as "E KelVibratorDescParser: message"; by default nothing is shown.
+// stderr as "KelVibratorDescParser: error: message", on one line with control characters
+// escaped; by default nothing is shown. The loader's progress line, which the library logs at
+// error priority for every file, is no problem and shows at the info level only.
 //
 // Whatever the level, the formats of the error lines are kept for the command to look at: some
 // outcomes of a read (reading that stopped at an element without "TYPE") show only in the log.
@@ -19,6 +21,10 @@ enum class LogLevel {
 };
 
 void SetLogLevel(LogLevel level);
+
+// The path that the library is given for standard input, and the name lines show for it.
+inline constexpr char kStdinPath[] = "/proc/self/fd/0";
+inline constexpr char kStdinShown[] = "<stdin>";
 
 // The formats (not the formatted texts) of the error lines received since the last call, shown
 // or not, in order; the list is emptied.

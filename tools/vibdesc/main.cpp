@@ -1,3 +1,6 @@
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,16 +25,26 @@ constexpr char kUsage[] =
         "\n"
         "Exit status:\n"
         "  0  success (diff: the two files read the same)\n"
-        "  1  a file could not be read or was not read to its end, lint found an error, or\n"
-        "     diff found a difference\n"
-        "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
+        "  1  a file is not a well-formed description or was not read to its end, lint found\n"
+        "     an error, or diff found a difference\n"
+        "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+        "     permission, empty, binary): the same words from every command\n"
         "\n"
         "Environment:\n"
         "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n";
 
+// libxml2 prints its complaints about a file, with the file's own bytes, on stderr by default.
+// Each command says in its own words what it could not read; lint makes diagnostics of them.
+void Quiet(void* /*context*/, const char* /*format*/, ...) {}
+// libxml2 2.12 made the error const; the handler takes either.
+template <typename Error>
+void QuietStructured(void* /*context*/, Error* /*error*/) {}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlSetStructuredErrorFunc(nullptr, QuietStructured);
     if (argc >= 2) {
         const char* command = argv[1];
         if (std::strcmp(command, "dump") == 0) return vibdesc::RunDump(argc - 1, argv + 1);

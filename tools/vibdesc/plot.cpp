@@ -117,10 +117,11 @@ int RunPlot(int argc, char** argv) {
                "vibrator alone is that tall), listed in DIR/index.html.\n"
                "\nExit status:\n"
                "  0  the file was read to its end and drawn\n"
-               "  1  the file could not be read, its picture could not be written or is too tall\n"
-               "     for one SVG, or its reading stopped at a vibrator element without TYPE (the\n"
-               "     vibrators before it are still drawn, with a banner)\n"
-               "  2  wrong usage\n"
+               "  1  the file is not well-formed XML or has no root element, its picture could not\n"
+               "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
+               "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
+               "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+               "     permission, empty, binary)\n"
                "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
                "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
@@ -134,9 +135,9 @@ int RunPlot(int argc, char** argv) {
     SetLogLevel(LogLevel::kNone);
     std::vector<KelVibratorDesc> descs;
     const FileRead read = ReadDescriptionFile(path, descs);
-    if (read.failure != nullptr) {
-        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
-        return 1;
+    if (!read.failure.empty()) {
+        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure.c_str());
+        return read.unreadable ? kUnreadableStatus : 1;
     }
     // The records before the stop are still worth a look; the picture says what is missing.
     const bool stopped = read.stopped;

@@ -1,5 +1,6 @@
 // vibdesc plot --compare OLD NEW: what the library reads from two description files, drawn on the
 // same charts, so that a retuned wave shows over the one it replaces.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,18 +75,20 @@ int RunPlotCompare(int argc, char** argv) {
     const OutputGuard guard = GuardFor(files, overwrite);
 
     SetLogLevel(LogLevel::kNone);
-    bool failed = false;
+    int failed = 0;
     std::string stopped;
     const auto readFile = [&](const std::string& file) {
         std::vector<KelVibratorDesc> records;
         const FileRead read = ReadDescriptionFileSaying(file, records, "plot");
-        if (read.failure != nullptr) failed = true;
+        if (!read.failure.empty()) {
+            failed = std::max(failed, read.unreadable ? kUnreadableStatus : 1);
+        }
         if (read.stopped) stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
         return records;
     };
     std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);
     std::vector<KelVibratorDesc> newRecords = readFile(newFile);
-    if (failed) return 1;
+    if (failed != 0) return failed;
 
     if (typeOption->count() > 0) {
         oldRecords = OfType(std::move(oldRecords), type);

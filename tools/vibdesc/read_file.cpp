@@ -43,15 +43,20 @@ bool StdinNamedTwice(const std::vector<std::string>& paths, const char* command)
 }
 
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs) {
-    TakeErrorFormats();
     FileRead read;
+    read.failure = WhyUnreadable(path);
+    if (!read.failure.empty()) {
+        read.unreadable = true;
+        return read;
+    }
+    TakeErrorFormats();
     // The library opens a path; standard input's own is there on every Linux, Android included.
-    read.status = ParseSingleVibratorDesc(descs, path == "-" ? "/proc/self/fd/0" : path.c_str());
+    read.status = ParseSingleVibratorDesc(descs, path == "-" ? kStdinPath : path.c_str());
     const std::vector<std::string> formats = TakeErrorFormats();
     if (read.status == -14) {
         read.failure = Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
     } else if (read.status == -2) {
-        read.failure = "not a well-formed XML document, or not readable";
+        read.failure = "not a well-formed XML document";
     } else if (read.status == -12) {
         read.failure = "out of memory while reading it";
     } else if (read.status != 0) {
@@ -64,11 +69,12 @@ FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDes
 FileRead ReadDescriptionFileSaying(const std::string& path, std::vector<KelVibratorDesc>& descs,
                                    const char* command) {
     const FileRead read = ReadDescriptionFile(path, descs);
-    if (read.failure != nullptr) {
-        std::fprintf(stderr, "vibdesc %s: %s: %s\n", command, path.c_str(), read.failure);
+    if (!read.failure.empty()) {
+        std::fprintf(stderr, "vibdesc %s: %s: %s\n", command, DisplayName(path).c_str(),
+                     read.failure.c_str());
     } else if (read.stopped) {
         std::fprintf(stderr, "vibdesc %s: %s: %s ('vibdesc lint' shows where)\n", command,
-                     path.c_str(), kStoppedMessage);
+                     DisplayName(path).c_str(), kStoppedMessage);
     }
     return read;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "kel_vibrator_desc.h"
 
 namespace vibdesc {
@@ -29,8 +30,9 @@ std::optional<FileId> IdentityOf(const std::string& path);
 
 struct FileRead {
     int32_t status = 0;
-    const char* failure = nullptr;  // why the file gave no records at all, or null
-    bool stopped = false;           // stopped at a vibrator element without "TYPE"
+    std::string failure;      // why the file gave no records at all, or empty
+    bool unreadable = false;  // the failure is WhyUnreadable's: exit with kUnreadableStatus
+    bool stopped = false;     // stopped at a vibrator element without "TYPE"
 };
 
 inline constexpr char kStoppedMessage[] =
@@ -38,7 +40,8 @@ inline constexpr char kStoppedMessage[] =
         "read";
 
 // Appends the file's records to `descs`, as a caller of the library would receive them. "-" is
-// standard input, which the library reads once, as any file.
+// standard input, which the library reads once, as any file. A file that WhyUnreadable refuses
+// is not handed to the library.
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs);
 
 // ReadDescriptionFile for a command that goes on with the records of a stopped file: says on stderr

@@ -90,7 +90,7 @@ TEST(Dump, ExitStatusAndMessageNameTheTrouble) {
     const TempFile good(Root(R"(<v TYPE="T" PLATFORM="p"/>)"));
     const StatusCase cases[] = {
             {"read to the end", {"dump", good.path()}, 0, ""},
-            {"missing file", {"dump", "no/such.xml"}, 1, "vibdesc dump: no/such.xml: no such file"},
+            {"missing file", {"dump", "no/such.xml"}, 2, "vibdesc dump: no/such.xml: no such file"},
             {"not well-formed",
              {"dump", malformed.path()},
              1,
@@ -103,9 +103,9 @@ TEST(Dump, ExitStatusAndMessageNameTheTrouble) {
              {"dump", "--log-level", "none", stopped.path()},
              1,
              "element without \"TYPE\""},
-            {"one bad file among good ones",
+            {"one missing file among good ones",
              {"dump", good.path(), "gone.xml", kExample},
-             1,
+             2,
              "gone.xml: no such file"},
             {"no file", {"dump"}, 2, "FILE is required"},
             {"unknown option", {"dump", "--colour", kExample}, 2, "--colour"},
@@ -152,16 +152,18 @@ TEST(Dump, HelpGoesToStdout) {
     EXPECT_TRUE(Contains(run.out, "--log-level")) << run.out;
 }
 
+// The library's lines show when they carry news: a problem, or everything at --log-level info.
+// The loader's progress line for every file, at error priority, is no problem.
 TEST(Dump, LogLevelChoosesTheLibraryLinesShown) {
-    const std::string progress = "E KelVibratorDescParser: ParseSingleVibratorDesc parse:";
-    const std::string value = "I KelVibratorDescParser: ParsePerVibrator : mType = LRA_MAIN";
+    const std::string progress = "KelVibratorDescParser: error: ParseSingleVibratorDesc parse:";
+    const std::string value = "KelVibratorDescParser: info: ParsePerVibrator : mType = LRA_MAIN";
     const struct {
         std::vector<std::string> options;
         bool errors;
         bool infos;
     } cases[] = {
-            {{}, true, false},
-            {{"--log-level", "error"}, true, false},
+            {{}, false, false},
+            {{"--log-level", "error"}, false, false},
             {{"--log-level", "info"}, true, true},
             {{"--log-level", "none"}, false, false},
     };
@@ -176,7 +178,20 @@ TEST(Dump, LogLevelChoosesTheLibraryLinesShown) {
         EXPECT_EQ(Contains(run.err, value), c.infos) << run.err;
         // The log never mixes into the records.
         EXPECT_FALSE(Contains(run.out, "KelVibratorDescParser"));
+        if (c.options.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
     }
+}
+
+TEST(Dump, LibraryProblemsShowByDefaultWithStandardInputsName) {
+    const TempFile empty(Root(R"(<v TYPE="T" PLATFORM="p"><AWAVE><Fs8/></AWAVE></v>)"));
+    const ToolRun run = RunVibdesc({"dump", "-"}, "", empty.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "KelVibratorDescParser: error: No content when parsing Awave\n");
+    const ToolRun info = RunVibdesc({"dump", "--log-level", "info", "-"}, "", empty.path());
+    EXPECT_TRUE(Contains(info.err, "ParseSingleVibratorDesc parse:<stdin>\n")) << info.err;
+    EXPECT_FALSE(Contains(info.err, "/proc/")) << info.err;
 }
 
 TEST(Dump, TextSummarisesEachVibrator) {
@@ -209,7 +224,7 @@ TEST(Dump, TextSummarisesEachVibrator) {
                                         broken.path(), stopped.path(), kExample});
     EXPECT_EQ(several.status, 1);
     for (const std::string& line : {
-                 broken.path() + ": not read: not a well-formed XML document, or not readable\n",
+                 broken.path() + ": not read: not a well-formed XML document\n",
                  stopped.path() + ": 1 vibrator\n  vibrator 1: KEPT\n",
                  std::string("  reading stopped at a vibrator element without \"TYPE\"; the "
                              "elements after it were not read\n") +

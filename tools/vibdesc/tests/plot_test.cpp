@@ -398,7 +398,7 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
              "SECOND"},
             {"missing file",
              {"plot", "no/such.xml"},
-             1,
+             2,
              "vibdesc plot: no/such.xml: no such file",
              "",
              ""},
@@ -894,7 +894,7 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
         int status;
         std::string err;  // a part of stderr
     } cases[] = {
-            {"missing file", {"plot", "--compare", kExample, "no/such.xml"}, 1, "no such file"},
+            {"missing file", {"plot", "--compare", kExample, "no/such.xml"}, 2, "no such file"},
             {"stopped at an element without TYPE",
              {"plot", "--compare", kExample, stopped.path(), "-o", dir / "s.svg"},
              1,
