@@ -1,7 +1,10 @@
 // vibdesc diff: what the library reads differently from two description files, record by record,
 // so that a review sees the retuned values and not the reformatted lines.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -12,7 +15,40 @@
 #include "record_diff.h"
 
 namespace vibdesc {
-namespace {}  // namespace
+namespace {
+
+// Whether the locale that the user chose is UTF-8, read from the variables that choose it, as
+// setlocale would, without leaving the tool's "C" locale for numbers.
+bool Utf8Locale() {
+    const char* chosen = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            chosen = value;
+            break;
+        }
+    }
+    if (chosen == nullptr) return false;
+    std::string lowered;
+    for (const char* p = chosen; *p != '\0'; ++p) {
+        if (*p != '-') lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    }
+    return lowered.find("utf8") != std::string::npos;
+}
+
+// The text with its arrows and deltas in ASCII, for a terminal that shows no UTF-8.
+std::string Ascii(std::string text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xE2\x86\x92", "->"},
+                                   std::pair<std::string, std::string>{"\xCE\x94", "delta"}}) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
+    }
+    return text;
+}
+
+}  // namespace
 
 int RunDiff(int argc, char** argv) {
     CLI::App app(
@@ -47,7 +83,10 @@ int RunDiff(int argc, char** argv) {
     if (unreadable) return kUnreadableStatus;
 
     const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
-    const std::string out = format == "json" ? ChangesJson(changes) : ChangesText(changes);
+    // JSON is Unicode whatever the terminal; the text follows the locale.
+    const std::string out = format == "json" ? ChangesJson(changes)
+                            : Utf8Locale()   ? ChangesText(changes)
+                                             : Ascii(ChangesText(changes));
     std::fputs(out.c_str(), stdout);
     return changes.empty() ? 0 : 1;
 }

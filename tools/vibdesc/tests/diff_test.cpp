@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace vibdesc_test {
 namespace {
+
+// The texts below are those of a UTF-8 terminal, whatever locale the tests are run under.
+const bool kUtf8Terminal = ::setenv("LC_ALL", "C.UTF-8", 1) == 0;
 
 using nlohmann::json;
 using vibdesc::Change;
@@ -139,6 +143,33 @@ TEST(Diff, EachKindOfChangeIsNamedWithItsValues) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// Where the locale is not UTF-8 the arrows and deltas are ASCII; JSON stays Unicode.
+TEST(Diff, AsciiWhereTheLocaleIsNotUtf8) {
+    ASSERT_TRUE(kUtf8Terminal);
+    const TempFile oldFile(Root(kSections));
+    const TempFile newFile(Root(Edited("0, 0.25, 0.5, 0", "0, 0.25, 0.531, -0.01")));
+    const struct {
+        const char* locale;
+        std::string out;
+    } cases[] = {
+            {"C",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |delta| 0.031 at index 2 (0.5 -> 0.531)\n"},
+            {"POSIX",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |delta| 0.031 at index 2 (0.5 -> 0.531)\n"},
+            {"en_GB.utf8",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |\xCE\x94| 0.031 at index 2 "
+             "(0.5 \xE2\x86\x92 0.531)\n"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(RunVibdesc({"diff", oldFile.path(), newFile.path()}).out, c.out) << c.locale;
+        const ToolRun asJson =
+                RunVibdesc({"diff", "--format", "json", oldFile.path(), newFile.path()});
+        EXPECT_NE(asJson.out.find("\xE2\x86\x92"), std::string::npos) << c.locale;
+    }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 TEST(Diff, ReformattedExampleReadsTheSame) {
