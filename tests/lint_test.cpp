@@ -1005,8 +1005,7 @@ TEST(LintCommand, GithubWorkflowCommands) {
             << renamed.out;
     const ToolRun missing = RunLint({"--format", "github", "/nonexistent/v.xml"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.out,
-              "::error file=/nonexistent/v.xml,title=unreadable::no such file\n");
+    EXPECT_EQ(missing.out, "::error file=/nonexistent/v.xml,title=unreadable::no such file\n");
 }
 
 TEST(LintCommand, RuleControl) {
@@ -1038,7 +1037,9 @@ TEST(LintCommand, RuleControl) {
     EXPECT_NE(single.out.find("[trailing-text]"), std::string::npos) << single.out;
     const ToolRun unknown = RunLint({"--disable", "no-numbr", file.path()});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'; did you mean 'no-number'?"),
+              std::string::npos)
+            << unknown.err;
 }
 
 // --list-checks and README's table of checks come from one table and must say the same.

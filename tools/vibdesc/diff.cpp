@@ -60,13 +60,15 @@ int RunDiff(int argc, char** argv) {
     app.add_option("OLD", oldFile, "the description file before the change")->required();
     app.add_option("NEW", newFile, "the description file after it")->required();
     std::string format = "text";
-    app.add_option("--format", format, "text (default): a line per change; json: an array")
-            ->check(CLI::IsMember({"text", "json"}));
+    AddChoice<std::string>(app, "--format", format, {{"text", "text"}, {"json", "json"}},
+                           "text (default): a line per change; json: an array");
     double tolerance = 0;
     app.add_option("--tolerance", tolerance,
-                   "numbers that differ by at most ABS count as equal (default 0)")
+                   "real numbers (LRA parameters, boundary lists, frequencies, samples, LENGTH) "
+                   "that differ by at most ABS count as equal (default 0); integers, flags and "
+                   "texts always compare exactly")
             ->type_name("ABS")
-            ->check(CLI::Validator(ToleranceTrouble, "ABS"));
+            ->check(CLI::Validator(ToleranceTrouble, ""));
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     // Only the comparison and this command's own messages are shown.

@@ -13,30 +13,20 @@
 #include "read_file.h"
 
 namespace vibdesc {
-namespace {
-
-// One of the names that --log-level accepts.
-LogLevel LevelNamed(const std::string& name) {
-    if (name == "info") return LogLevel::kInfo;
-    if (name == "error") return LogLevel::kError;
-    return LogLevel::kNone;
-}
-
-}  // namespace
 
 int RunDump(int argc, char** argv) {
     CLI::App app("Prints the records that the library reads from each description file.",
                  "vibdesc dump");
     std::string format = "json";
-    app.add_option("--format", format,
-                   "json (default): an array of records; text: the records for people and "
-                   "reviews, each wave's samples included (the file's name only with several "
-                   "files)")
-            ->check(CLI::IsMember({"json", "text"}));
-    std::string level = "error";
-    app.add_option("--log-level", level,
-                   "the library's log lines shown on stderr: info, error (default) or none")
-            ->check(CLI::IsMember({"info", "error", "none"}));
+    AddChoice<std::string>(app, "--format", format, {{"json", "json"}, {"text", "text"}},
+                           "json (default): an array of records; text: the records for people "
+                           "and reviews, each wave's samples included (the file's name only with "
+                           "several files)");
+    LogLevel level = LogLevel::kError;
+    AddChoice(app, "--log-level", level,
+              {{"info", LogLevel::kInfo}, {"error", LogLevel::kError}, {"none", LogLevel::kNone}},
+              "the library's log lines shown on stderr: info (every value read), error "
+              "(default: the problems) or none");
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files, read in order; '-' is standard input")
             ->required();
@@ -51,7 +41,7 @@ int RunDump(int argc, char** argv) {
     if (StdinNamedTwice(files, "dump")) return kUsageStatus;
 
     const bool json = format == "json";
-    SetLogLevel(LevelNamed(level));
+    SetLogLevel(level);
     int exitStatus = 0;
     bool firstRecord = true;
     if (json) std::fputs("[", stdout);

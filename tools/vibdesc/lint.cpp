@@ -17,6 +17,7 @@
 #include "input_file.h"
 #include "lint_checks.h"
 #include "lint_output.h"
+#include "lint_rules.h"
 #include "read_file.h"
 
 namespace vibdesc {
@@ -34,18 +35,30 @@ bool UseColour(Colour choice) {
     return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-// --enable and --disable take check names, repeated or comma-separated.
-bool AddChecks(const std::vector<std::string>& values, std::set<std::string>& checks) {
+// --enable and --disable take check names, repeated or comma-separated. A name that is no check
+// is refused with the checks it was evidently meant as, or, where it names a file, with the
+// reason: the option took the file as its value.
+bool AddChecks(const CLI::App& app, const char* option, const std::vector<std::string>& values,
+               std::set<std::string>& checks) {
+    std::vector<const char*> known;
+    for (std::size_t i = 0; i < kCheckCount; ++i) known.push_back(kChecks[i].name);
     for (const std::string& value : values) {
         std::size_t begin = 0;
         for (;;) {
             const std::size_t comma = value.find(',', begin);
             const std::string name = value.substr(begin, comma - begin);
             if (FindCheck(name) == nullptr) {
-                std::fprintf(stderr,
-                             "vibdesc lint: no check is named '%s' ('vibdesc lint --list-checks' "
-                             "lists them)\n",
-                             name.c_str());
+                bool caseOnly = false;
+                const std::vector<const char*> meant = MeantNames(name.c_str(), known, caseOnly);
+                const bool file = ::access(name.c_str(), F_OK) == 0;
+                SayUsageError(
+                        app,
+                        std::string(option) + ": no check is named '" + OneLine(name) + "'" +
+                                (file ? ", and it is a file: " + std::string(option) +
+                                                 " takes the check after it (" + option +
+                                                 "=CHECK keeps the two apart)"
+                                 : meant.empty() ? " ('vibdesc lint --list-checks' lists them)"
+                                                 : "; did you mean " + Alternatives(meant) + "?"));
                 return false;
             }
             checks.insert(name);
@@ -84,25 +97,18 @@ int RunLint(int argc, char** argv) {
     bool werror = false;
     app.add_flag("--werror", werror, "exit with 1 on warnings too");
     LintFormat format = LintFormat::kText;
-    app.add_option("--format", format,
-                   "text (default): file:line:col: severity: message [check]; json: an array of "
-                   "diagnostic objects; sarif: SARIF 2.1.0; github: GitHub Actions workflow "
-                   "commands")
-            ->transform(CLI::CheckedTransformer(
-                    std::map<std::string, LintFormat>{{"text", LintFormat::kText},
-                                                      {"json", LintFormat::kJson},
-                                                      {"sarif", LintFormat::kSarif},
-                                                      {"github", LintFormat::kGithub}}))
-            ->option_text("text|json|sarif|github");
+    AddChoice(app, "--format", format,
+              {{"text", LintFormat::kText},
+               {"json", LintFormat::kJson},
+               {"sarif", LintFormat::kSarif},
+               {"github", LintFormat::kGithub}},
+              "text (default): file:line:col: severity: message [check]; json: an array of "
+              "diagnostic objects; sarif: SARIF 2.1.0; github: GitHub Actions workflow commands");
     Colour colour = Colour::kAuto;
-    app.add_option("--color", colour,
-                   "colour text output: auto (default: on a terminal, unless NO_COLOR is set "
-                   "and not empty or TERM is dumb), always or never")
-            ->transform(CLI::CheckedTransformer(
-                    std::map<std::string, Colour>{{"auto", Colour::kAuto},
-                                                  {"always", Colour::kAlways},
-                                                  {"never", Colour::kNever}}))
-            ->option_text("auto|always|never");
+    AddChoice(app, "--color", colour,
+              {{"auto", Colour::kAuto}, {"always", Colour::kAlways}, {"never", Colour::kNever}},
+              "colour text output: auto (default: on a terminal, unless NO_COLOR is set and not "
+              "empty or TERM is dumb), always or never");
     std::vector<std::string> enable;
     app.add_option("--enable", enable, "report only these checks (repeatable, or comma-separated)")
             ->type_name("CHECK")
@@ -116,12 +122,9 @@ int RunLint(int argc, char** argv) {
             ->type_size(1)
             ->allow_extra_args(false);
     Severity minimum = Severity::kWarning;
-    app.add_option("--min-severity", minimum,
-                   "report only diagnostics of this severity or above: warning (default) or "
-                   "error")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, Severity>{
-                    {"warning", Severity::kWarning}, {"error", Severity::kError}}))
-            ->option_text("warning|error");
+    AddChoice(app, "--min-severity", minimum,
+              {{"warning", Severity::kWarning}, {"error", Severity::kError}},
+              "report only diagnostics of this severity or above: warning (default) or error");
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
@@ -152,19 +155,20 @@ int RunLint(int argc, char** argv) {
         std::fputs(CheckLines("").c_str(), stdout);
         return 0;
     }
+    std::set<std::string> enabled;
+    std::set<std::string> disabled;
+    if (!AddChecks(app, "--enable", enable, enabled) ||
+        !AddChecks(app, "--disable", disable, disabled)) {
+        return kUsageStatus;
+    }
     if (files.empty()) {
-        std::fprintf(stderr,
-                     "vibdesc lint: FILE is required\nRun with --help for more "
-                     "information.\n");
+        SayUsageError(app, "FILE is required");
         return kUsageStatus;
     }
     if (std::count(files.begin(), files.end(), "-") > 1) {
-        std::fprintf(stderr, "vibdesc lint: '-' (standard input) can be read only once\n");
+        SayUsageError(app, "'-' (standard input) can be read only once");
         return kUsageStatus;
     }
-    std::set<std::string> enabled;
-    std::set<std::string> disabled;
-    if (!AddChecks(enable, enabled) || !AddChecks(disable, disabled)) return kUsageStatus;
     const auto shown = [&](const Diagnostic& d) {
         return !d.suppressed && d.severity >= minimum &&
                (enabled.empty() || enabled.count(d.check) != 0) && disabled.count(d.check) == 0;

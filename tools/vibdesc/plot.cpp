@@ -102,29 +102,35 @@ int RunPlot(int argc, char** argv) {
             app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
                     ->type_name("NAME");
     AmplitudeScale scale = AmplitudeScale::kShared;
-    app.add_option("--scale", scale,
-                   "shared (default): every wave of a vibrator on one amplitude scale; "
-                   "per-wave: each wave fills its own chart")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, AmplitudeScale>{
-                    {"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}}))
-            ->option_text("shared|per-wave");
+    AddChoice(app, "--scale", scale,
+              {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}},
+              "shared (default): every wave of a vibrator on one amplitude scale; "
+              "per-wave: each wave fills its own chart");
+    // Tolerances belong to --compare; named here they get a message that says so.
+    std::string tolerance;
+    CLI::Option* toleranceOption = app.add_option("--tolerance", tolerance)->group("");
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never FILE itself)");
-    app.footer("A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
-               " pixels is more than SVG renderers take: such a file is refused as one\n"
-               "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
-               "vibrator alone is that tall), listed in DIR/index.html.\n"
-               "\nExit status:\n"
-               "  0  the file was read to its end and drawn\n"
-               "  1  the file is not well-formed XML or has no root element, its picture could not\n"
-               "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
-               "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
-               "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-               "     permission, empty, binary)\n"
-               "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
-               "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
+    app.footer(
+            "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+            " pixels is more than SVG renderers take: such a file is refused as one\n"
+            "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
+            "vibrator alone is that tall), listed in DIR/index.html.\n"
+            "\nExit status:\n"
+            "  0  the file was read to its end and drawn\n"
+            "  1  the file is not well-formed XML or has no root element, its picture could not\n"
+            "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
+            "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)\n"
+            "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
+            "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (toleranceOption->count() > 0) {
+        SayUsageError(app, "--tolerance compares two readings: use it with --compare OLD NEW");
+        return kUsageStatus;
+    }
     // Standard input, /dev/stdin or a shell's <(...) have no name to put a picture beside.
     if (output.empty()) output = PictureBeside(path, ".svg");
     const OutputGuard guard = GuardFor({path}, overwrite);

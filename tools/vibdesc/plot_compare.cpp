@@ -62,9 +62,10 @@ int RunPlotCompare(int argc, char** argv) {
                     ->type_name("NAME");
     double tolerance = 0;
     app.add_option("--tolerance", tolerance,
-                   "samples that differ by at most ABS count as equal (default 0)")
+                   "samples and other real numbers that differ by at most ABS count as equal "
+                   "(default 0); integers, flags and texts always compare exactly")
             ->type_name("ABS")
-            ->check(CLI::Validator(ToleranceTrouble, "ABS"));
+            ->check(CLI::Validator(ToleranceTrouble, ""));
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never OLD or NEW)");

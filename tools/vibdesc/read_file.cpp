@@ -38,7 +38,10 @@ bool StdinNamedTwice(const std::vector<std::string>& paths, const char* command)
     std::size_t count = 0;
     for (const std::string& path : paths) count += path == "-" ? 1 : 0;
     if (count < 2) return false;
-    std::fprintf(stderr, "vibdesc %s: '-' (standard input) can be read only once\n", command);
+    std::fprintf(stderr,
+                 "vibdesc %s: '-' (standard input) can be read only once\nRun 'vibdesc %s "
+                 "--help' for more information.\n",
+                 command, command);
     return true;
 }
 

@@ -99,5 +99,72 @@ TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
     std::filesystem::remove_all(dir);
 }
 
+// Every wrong value of every option, and the other usage faults, in the tool's own words: the
+// command's name first, the option and the value, no enumeration taken by its number.
+TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
+    const std::string good = "examples/vibrators.xml";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // the first line of stderr, after "vibdesc <command>: "
+    } cases[] = {
+            {{"dump", "--format", "xml", good}, "--format: 'xml' is not one of json, text"},
+            {{"dump", "--format", "1", good}, "--format: '1' is not one of json, text"},
+            {{"dump", "--log-level", "debug", good},
+             "--log-level: 'debug' is not one of info, error, none"},
+            {{"dump", "--log-level", "0", good},
+             "--log-level: '0' is not one of info, error, none"},
+            {{"dump"}, "FILE is required"},
+            {{"dump", "-", "-"}, "'-' (standard input) can be read only once"},
+            {{"lint", "--format", "3", good},
+             "--format: '3' is not one of text, json, sarif, github"},
+            {{"lint", "--format", "xml", good},
+             "--format: 'xml' is not one of text, json, sarif, github"},
+            {{"lint", "--color", "1", good}, "--color: '1' is not one of auto, always, never"},
+            {{"lint", "--color", "sometimes", good},
+             "--color: 'sometimes' is not one of auto, always, never"},
+            {{"lint", "--min-severity", "note", good},
+             "--min-severity: 'note' is not one of warning, error"},
+            {{"lint", "--min-severity", "1", good},
+             "--min-severity: '1' is not one of warning, error"},
+            {{"lint", "--enable", "no-numbr", good},
+             "--enable: no check is named 'no-numbr'; did you mean 'no-number'?"},
+            {{"lint", "--disable", "nothing-at-all", good},
+             "--disable: no check is named 'nothing-at-all' ('vibdesc lint --list-checks' lists "
+             "them)"},
+            {{"lint", "--enable", good},
+             "--enable: no check is named '" + good +
+                     "', and it is a file: --enable takes the check after it (--enable=CHECK "
+                     "keeps the two apart)"},
+            {{"lint"}, "FILE is required"},
+            {{"lint", "-", "-"}, "'-' (standard input) can be read only once"},
+            {{"plot", "--scale", "log", good}, "--scale: 'log' is not one of shared, per-wave"},
+            {{"plot", "--scale", "1", good}, "--scale: '1' is not one of shared, per-wave"},
+            {{"plot", good, "--tolerance", "0.1"},
+             "--tolerance compares two readings: use it with --compare OLD NEW"},
+            {{"plot", "--compare", good, good, "--tolerance", "-2"},
+             "--tolerance: '-2' is not a finite number of at least 0"},
+            {{"plot", "--compare", good}, "--compare: at least 2 required but received 1"},
+            {{"plot"}, "FILE is required"},
+            {{"diff", "--format", "xml", good, good}, "--format: 'xml' is not one of text, json"},
+            {{"diff", "--tolerance", "x", good, good},
+             "--tolerance: 'x' is not a finite number of at least 0"},
+            {{"diff", "--tolerance", "inf", good, good},
+             "--tolerance: 'inf' is not a finite number of at least 0"},
+            {{"diff", good}, "NEW is required"},
+            {{"dump", "--colour", good}, "the following argument was not expected: --colour"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, 2);
+        const std::string command = "vibdesc " + c.args[0];
+        EXPECT_EQ(run.err, command + ": " + c.said + "\nRun '" + command +
+                                   " --help' for more information.\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 }  // namespace
 }  // namespace vibdesc_test
