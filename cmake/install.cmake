@@ -38,6 +38,8 @@ if(TARGET vibdesc)
     endif()
     install(FILES tools/vibdesc/vibdesc.bash RENAME vibdesc
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    # README explains every check of lint; SARIF logs point at it.
+    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 install(EXPORT KelVibratorDescTargets

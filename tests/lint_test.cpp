@@ -1064,13 +1064,15 @@ TEST(LintCommand, ListChecksAgreesWithReadme) {
     std::istringstream readme(ReadAll(TEST_SOURCE_DIR "/../README.md"));
     const auto cell = [](std::string text) {
         text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+        // A check's row carries its anchor, the helpUri of its SARIF rule: <a id="name"></a>.
+        if (text.find(" <a id=\"") == 0) text.erase(0, text.find("</a>") + 4);
         const std::size_t first = text.find_first_not_of(' ');
         const std::size_t last = text.find_last_not_of(' ');
         return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     };
     for (std::string line; std::getline(readme, line);) {
-        // | `name` | severity | description |
-        if (line.rfind("| `", 0) != 0) continue;
+        // | <a id="name"></a>`name` | severity | description |
+        if (line.rfind("| <a id=", 0) != 0) continue;
         std::vector<std::string> cells;
         std::size_t begin = 1;
         for (std::size_t bar; (bar = line.find('|', begin)) != std::string::npos; begin = bar + 1) {

@@ -1,6 +1,10 @@
 #include "lint_output.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace vibdesc {
@@ -102,8 +106,8 @@ std::string Github(const std::vector<FileReport>& files) {
     return out;
 }
 
-// A file name as a URI reference: unreserved bytes and '/' as they are, the rest percent-encoded.
-std::string UriOf(const std::string& name) {
+// A path as a URI's path: unreserved bytes and '/' as they are, the rest percent-encoded.
+std::string UriPath(const std::string& name) {
     std::string out;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
@@ -119,6 +123,44 @@ std::string UriOf(const std::string& name) {
     return out;
 }
 
+// A check's name as SARIF's friendly name of a rule: "no-number" is "NoNumber", and a name of one
+// word, which may not read as its id, "SeparatorCheck".
+std::string FriendlyName(const std::string& name) {
+    std::string out;
+    bool upper = true;
+    for (const char c : name) {
+        if (c == '-') {
+            upper = true;
+            continue;
+        }
+        out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return name.find('-') == std::string::npos ? out + "Check" : out;
+}
+
+// Relative paths are relative to this base, the folder lint ran in, which the log names.
+constexpr char kSourceRoot[] = "SRCROOT";
+
+// Where a file is, as SARIF wants it: an absolute path as a file: URI, a relative one as a
+// relative reference (no leading "./") from kSourceRoot, standard input by its name alone.
+Json ArtifactOf(const std::string& name) {
+    if (name == kStdinName) return {{"uri", UriPath(name)}};
+    if (!name.empty() && name[0] == '/') return {{"uri", "file://" + UriPath(name)}};
+    std::string relative = name;
+    while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+    return {{"uri", UriPath(relative)}, {"uriBaseId", kSourceRoot}};
+}
+
+// The folder lint runs in, as a file: URI ending in '/', or "" when it cannot be known.
+std::string WorkingFolderUri() {
+    std::string folder(4096, '\0');
+    if (::getcwd(&folder[0], folder.size()) == nullptr) return "";
+    folder.resize(std::strlen(folder.c_str()));
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return "file://" + UriPath(folder);
+}
+
 // Columns in characters (SARIF counts no bytes in a line), and the byte offset in the file, which
 // is exact where the column is not.
 Json Region(const Location& where) {
@@ -132,13 +174,15 @@ std::string Sarif(const std::vector<FileReport>& files) {
     for (std::size_t i = 0; i < kCheckCount; ++i) {
         const CheckInfo& check = kChecks[i];
         rules.push_back({{"id", check.name},
+                         {"name", FriendlyName(check.name)},
                          {"shortDescription", {{"text", check.description}}},
+                         {"helpUri", std::string(KEL_VIBDESC_DOCS_URI) + "#" + check.name},
                          {"defaultConfiguration", {{"level", SeverityName(check.severity)}}}});
     }
     Json results = Json::array();
     Json notifications = Json::array();
     for (const FileReport& file : files) {
-        const Json artifact = {{"uri", UriOf(file.name)}};
+        const Json artifact = ArtifactOf(file.name);
         if (!file.read) {
             notifications.push_back(
                     {{"level", "error"},
@@ -159,16 +203,19 @@ std::string Sarif(const std::vector<FileReport>& files) {
     }
     Json invocation = {{"executionSuccessful", notifications.empty()}};
     if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
-    const Json log = {
-            {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-            {"version", "2.1.0"},
-            {"runs",
-             {{{"tool",
-                {{"driver",
-                  {{"name", "vibdesc lint"}, {"version", KEL_VIBDESC_VERSION}, {"rules", rules}}}}},
-               {"invocations", {invocation}},
-               {"columnKind", "unicodeCodePoints"},
-               {"results", results}}}}};
+    const Json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+                      {"version", "2.1.0"},
+                      {"runs",
+                       {{{"tool",
+                          {{"driver",
+                            {{"name", "vibdesc lint"},
+                             {"version", KEL_VIBDESC_VERSION},
+                             {"informationUri", KEL_VIBDESC_DOCS_URI},
+                             {"rules", rules}}}}},
+                         {"originalUriBaseIds", {{kSourceRoot, {{"uri", WorkingFolderUri()}}}}},
+                         {"invocations", {invocation}},
+                         {"columnKind", "unicodeCodePoints"},
+                         {"results", results}}}}};
     return Dump(log);
 }
 
