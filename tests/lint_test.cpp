@@ -389,6 +389,21 @@ TEST(LintChecks, Suppressions) {
             {"inside a vibrator element",
              Vibrator(R"(COLOR="red")", "\n<!-- vibdesc-lint: disable=unknown-attribute -->"),
              {{3, "unknown-attribute"}, {4, "bad-suppression"}}},
+            {"with a reason",
+             "<!-- vibdesc-lint: disable=unknown-attribute,missing-platform - bench unit, "
+             "no platform yet -->"
+             "<v TYPE=\"t\" COLOR=\"red\"/>",
+             {}},
+            {"a reason without its dashes is no directive",
+             "<!-- vibdesc-lint: disable=missing-platform bench unit -->"
+             "<v TYPE=\"t\"/>",
+             {{3, "bad-suppression"}, {3, "bad-suppression"}}},
+            {"unused for the next vibrator element",
+             "<!-- vibdesc-lint: disable=unknown-attribute,no-number - old -->\n" + unknown,
+             {{3, "unused-suppression"}}},
+            {"unused for the whole file",
+             "\n<!-- vibdesc-lint: disable-file=separator -->\n" + Vibrator(""),
+             {{4, "unused-suppression"}}},
     });
     const std::string file =
             "<?xml version=\"1.0\"?>\n<!-- vibdesc-lint: disable-file=unknown-attribute "
@@ -935,9 +950,40 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     const TempFile broken("<r>\n<v TYPE=\"a\">\n</r>\n");
     const ToolRun run = RunLint({broken.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "2 errors, 0 warnings in 1 file\n");
     EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
+}
+
+// Text ends with the sum on stderr, as compilers do; a clean run, and the other formats, say
+// nothing there.
+TEST(LintCommand, CountLineOnStderrForText) {
+    const TempFile warning(kWarning);
+    const TempFile error(kError);
+    const TempFile clean(kClean);
+    const ToolRun both =
+            RunLint({warning.path(), error.path(), clean.path(), "/nonexistent/v.xml"});
+    EXPECT_EQ(both.err,
+              "vibdesc lint: /nonexistent/v.xml: no such file\n2 errors, 1 warning in 4 files\n");
+    EXPECT_EQ(RunLint({clean.path()}).err, "");
+    EXPECT_EQ(RunLint({"--format", "json", error.path()}).err, "");
+}
+
+// --show-source: the line under each diagnostic with a caret under its column in characters,
+// tabs kept and control characters never raw.
+TEST(LintCommand, ShowSourceMarksTheColumn) {
+    const TempFile file(
+            "<vibrators>\n\t<v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" SAMPLE_RATE=\"48000Hz\"/>\n"
+            "</vibrators>\n");
+    const ToolRun run = RunLint({"--show-source", file.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string expected =
+            " 2 | \t<v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" SAMPLE_RATE=\"48000Hz\"/>\n"
+            "   | \t" +
+            std::string(43, ' ') + "^\n";  // under "Hz"
+    EXPECT_NE(run.out.find("[trailing-text]\n" + expected), std::string::npos) << run.out;
+    const ToolRun plain = RunLint({file.path()});
+    EXPECT_EQ(plain.out.find(" | "), std::string::npos) << plain.out;
 }
 
 // SARIF 2.1.0 as the official schema has it (checked by a JSON-schema validator), every check a

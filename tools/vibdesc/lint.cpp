@@ -125,6 +125,9 @@ int RunLint(int argc, char** argv) {
     AddChoice(app, "--min-severity", minimum,
               {{"warning", Severity::kWarning}, {"error", Severity::kError}},
               "report only diagnostics of this severity or above: warning (default) or error");
+    bool showSource = false;
+    app.add_flag("--show-source", showSource,
+                 "text: show each diagnostic's line of the file with a caret under its column");
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
@@ -187,7 +190,8 @@ int RunLint(int argc, char** argv) {
         FileReport report;
         report.name = file == "-" ? kStdinName : file;
         std::vector<Diagnostic> diagnostics;
-        if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr)) {
+        if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr,
+                      showSource ? &report.text : nullptr)) {
             std::fprintf(stderr, "vibdesc lint: %s: %s\n", report.name.c_str(),
                          report.ioError.c_str());
             report.read = false;
@@ -202,10 +206,14 @@ int RunLint(int argc, char** argv) {
         }
         reports.push_back(std::move(report));
     }
-    const std::string out =
-            FormatDiagnostics(reports, format, format == LintFormat::kText && UseColour(colour));
+    const std::string out = FormatDiagnostics(
+            reports, format, format == LintFormat::kText && UseColour(colour), showSource);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    // The sum, as compilers end, where a person reads text; a clean run says nothing.
+    if (format == LintFormat::kText && !out.empty()) {
+        std::fputs(CountLine(reports).c_str(), stderr);
+    }
     if (unreadable) return kUnreadableStatus;
     return failed ? 1 : 0;
 }

@@ -77,6 +77,8 @@ const CheckInfo kChecks[] = {
          "WAVE_NUM other than the wave count of the fullest slot"},
         {"bad-suppression", Severity::kWarning,
          "a vibdesc-lint comment with an unknown check, or where the library reads it as data"},
+        {"unused-suppression", Severity::kWarning,
+         "a vibdesc-lint comment that turns off a check which reports nothing there"},
 };
 
 const std::size_t kCheckCount = std::size(kChecks);

@@ -51,9 +51,10 @@ struct LintRun {
 std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run = nullptr);
 
 // Reads (once), parses and lints `path` ("-": standard input, which messages call kStdinName).
-// Returns false, with the reason in `ioError`, when the file cannot be read.
+// Returns false, with the reason in `ioError`, when the file cannot be read. `text`, when given,
+// receives the file's bytes, for showing its lines.
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
-              LintRun* run = nullptr);
+              LintRun* run = nullptr, std::string* text = nullptr);
 
 }  // namespace vibdesc
 
