@@ -301,14 +301,16 @@ TEST(Loader, AsksForFreedMemoryBackAfterEachDocument) {
 #endif
 }
 
-// Neither an external entity nor an external DTD is loaded: their content reaches no record,
-// also when another user of libxml2 in the process has asked for both by default.
+// Neither an external entity, an external parameter entity nor an external DTD is loaded: their
+// content reaches no record, also when another user of libxml2 in the process has asked for all
+// of them by default.
 void ExpectExternalContentUnread() {
     const ParseResult result = ParseFile(DataPath("external_entity.xml"));
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.descs.size(), 1u);
     const KelVibratorDesc& desc = result.descs[0];
-    EXPECT_EQ(desc.mPlatform, "INVALID") << "default from the external DTD was applied";
+    EXPECT_EQ(desc.mPlatform, "INVALID")
+            << "a default from the external DTD or parameter entity was applied";
     ASSERT_EQ(desc.mLraParas.count("F0"), 1u);
     EXPECT_EQ(desc.mLraParas.at("F0"), 0.0f) << "the external entity was read";
     ASSERT_EQ(desc.mBoundaryParas.count("B"), 1u);
@@ -322,16 +324,37 @@ TEST(Loader, ExternalEntitiesAndDtdsAreNotLoaded) {
     ExpectExternalContentUnread();
 }
 
-TEST(Loader, ProcessWideEntityDefaultsDoNotApply) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const int substitute = xmlSubstituteEntitiesDefault(1);
-    const int loadDtd = xmlLoadExtDtdDefaultValue;
-    xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
-    ExpectExternalContentUnread();
-    xmlLoadExtDtdDefaultValue = loadDtd;
-    xmlSubstituteEntitiesDefault(substitute);
+// libxml2's process-wide defaults for entity substitution, DTD loading and validation, switched on
+// as a host may have them while it lives; what was there before comes back with its end.
+class EntityDefaultsOfAHost {
+  public:
+    EntityDefaultsOfAHost()
+        : substitute_(xmlSubstituteEntitiesDefault(1)),
+          loadDtd_(xmlLoadExtDtdDefaultValue),
+          validate_(xmlDoValidityCheckingDefaultValue) {
+        xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+        xmlDoValidityCheckingDefaultValue = 1;
+    }
+    ~EntityDefaultsOfAHost() {
+        xmlDoValidityCheckingDefaultValue = validate_;
+        xmlLoadExtDtdDefaultValue = loadDtd_;
+        (void)xmlSubstituteEntitiesDefault(substitute_);
+    }
+    EntityDefaultsOfAHost(const EntityDefaultsOfAHost&) = delete;
+    EntityDefaultsOfAHost& operator=(const EntityDefaultsOfAHost&) = delete;
+
+  private:
+    int substitute_;
+    int loadDtd_;
+    int validate_;
+};
 #pragma GCC diagnostic pop
+
+TEST(Loader, ProcessWideEntityDefaultsDoNotApply) {
+    const EntityDefaultsOfAHost defaults;
+    ExpectExternalContentUnread();
 }
 
 }  // namespace
