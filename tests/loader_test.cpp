@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -173,10 +178,61 @@ TEST(Loader, UnparseableFilesGiveMinusTwo) {
     }
 }
 
-TEST(Loader, DirectoryGivesMinusTwo) {
-    const ParseResult result = ParseFile(DataPath(""));
-    EXPECT_EQ(result.status, -2);
-    EXPECT_TRUE(result.descs.empty());
+// A UNIX socket bound to a path of its own, in a directory of its own: the path exists, and
+// open() refuses it.
+class SocketPath {
+  public:
+    SocketPath() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/vibdesc-XXXXXX";
+        if (mkdtemp(&dir[0]) == nullptr) return;
+        dir_ = dir;
+        const std::string path = dir_ + "/vib.xml";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            path_ = path;
+        }
+        close(fd);
+    }
+    ~SocketPath() {
+        if (!path_.empty()) unlink(path_.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
+    }
+    SocketPath(const SocketPath&) = delete;
+    SocketPath& operator=(const SocketPath&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_;
+    std::string path_;
+};
+
+// Paths that exist but hold nothing to read: a directory, which opens but cannot be read, and a
+// socket, which does not open. Neither is out of memory. Lines behind the failure may name the
+// cause.
+TEST(Loader, PathsThatCannotBeReadGiveMinusTwo) {
+    const SocketPath socket;
+    ASSERT_FALSE(socket.path().empty()) << "cannot bind a UNIX socket: " << std::strerror(errno);
+    for (const std::string& path : {DataPath(""), socket.path()}) {
+        SCOPED_TRACE(path);
+        const ParseResult result = ParseFile(path);
+        EXPECT_EQ(result.status, -2);
+        EXPECT_TRUE(result.descs.empty());
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_EQ(result.lines.front(), Error(Parse(path)));
+        int openFailed = 0;
+        for (const LogLine& line : result.lines) {
+            openFailed += line == Error("ParseSingleVibratorDesc xml file open failed!");
+            EXPECT_EQ(line.text.find("out of memory"), std::string::npos) << line;
+        }
+        EXPECT_EQ(openFailed, 1);
+    }
 }
 
 TEST(Loader, RootWithoutChildrenGivesNoRecordAndOnlyTheProgressLine) {
