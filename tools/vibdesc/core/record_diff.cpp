@@ -1,0 +1,504 @@
+#include "core/record_diff.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "core/number_text.h"
+
+namespace vibdesc {
+namespace {
+
+// A finite decimal number: digits × 10^exponent, the digits without leading zeros (none at all
+// for zero).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// The value of the float's shortest text, exactly: FloatText gives "[-]digits[.digits][e±XX]".
+Decimal DecimalOf(float value) {
+    const std::string text = FloatText(value);
+    Decimal decimal;
+    size_t i = 0;
+    if (text[i] == '-') {
+        decimal.negative = true;
+        ++i;
+    }
+    int fractionDigits = 0;
+    bool point = false;
+    for (; i < text.size() && text[i] != 'e'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+            continue;
+        }
+        decimal.digits += text[i];
+        if (point) ++fractionDigits;
+    }
+    const int exponent = i < text.size() ? std::atoi(text.c_str() + i + 1) : 0;
+    decimal.exponent = exponent - fractionDigits;
+    decimal.digits.erase(0, decimal.digits.find_first_not_of('0'));
+    return decimal;
+}
+
+// The digits of `decimal` counted in units of 10^exponent (exponent <= decimal.exponent).
+std::string DigitsAt(const Decimal& decimal, int exponent) {
+    if (decimal.digits.empty()) return "";
+    return decimal.digits + std::string(static_cast<size_t>(decimal.exponent - exponent), '0');
+}
+
+// Compares digit strings without leading zeros.
+bool Less(const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// a + b, or a - b for a >= b, on digit strings; the result may have leading zeros.
+std::string AddOrSubtract(const std::string& a, const std::string& b, bool subtract) {
+    std::string sum(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (size_t k = 0; k < sum.size(); ++k) {
+        const int x = k < a.size() ? a[a.size() - 1 - k] - '0' : 0;
+        const int y = k < b.size() ? b[b.size() - 1 - k] - '0' : 0;
+        int digit = subtract ? x - y - carry : x + y + carry;
+        carry = 0;
+        if (digit < 0) {
+            digit += 10;
+            carry = 1;
+        } else if (digit > 9) {
+            digit -= 10;
+            carry = 1;
+        }
+        sum[sum.size() - 1 - k] = static_cast<char>('0' + digit);
+    }
+    return sum;
+}
+
+// |b - a| of the two finite floats' shortest texts, exactly, as "DIGITSe-EXPONENT".
+std::string ExactDifference(float a, float b) {
+    const Decimal x = DecimalOf(a);
+    const Decimal y = DecimalOf(b);
+    const int exponent = std::min(x.exponent, y.exponent);
+    const std::string xd = DigitsAt(x, exponent);
+    const std::string yd = DigitsAt(y, exponent);
+    std::string digits;
+    if (x.negative != y.negative) {
+        digits = AddOrSubtract(xd, yd, false);
+    } else {
+        digits = Less(xd, yd) ? AddOrSubtract(yd, xd, true) : AddOrSubtract(xd, yd, true);
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.empty()) return "0";
+    return digits + "e" + std::to_string(exponent);
+}
+
+}  // namespace
+
+bool SameNumber(float a, float b, double tolerance) {
+    if (a == b || (std::isnan(a) && std::isnan(b))) return true;
+    if (!(tolerance > 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
+    // The binary difference is within a few float steps of the decimal one; only near the
+    // tolerance does the exact decimal difference have to decide.
+    const double binary = std::fabs(static_cast<double>(a) - static_cast<double>(b));
+    const double margin = std::ldexp(std::max(std::fabs(static_cast<double>(a)),
+                                              std::fabs(static_cast<double>(b))),
+                                     -21) +
+                          std::ldexp(1.0, -147);
+    if (binary < tolerance - margin) return true;
+    if (binary > tolerance + margin) return false;
+    return std::strtod(ExactDifference(a, b).c_str(), nullptr) <= tolerance;
+}
+
+std::string DifferenceText(float a, float b) {
+    if (a == b || (std::isnan(a) && std::isnan(b))) return "0";
+    if (std::isnan(a) || std::isnan(b)) return "nan";
+    if (!std::isfinite(a) || !std::isfinite(b)) return "inf";
+    return FloatText(std::strtof(ExactDifference(a, b).c_str(), nullptr));
+}
+
+std::string ToleranceTrouble(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
+        return "'" + text + "' is not a finite number of at least 0";
+    }
+    return "";
+}
+
+NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
+                           double tolerance) {
+    NumbersDiff diff;
+    diff.oldSize = oldValues.size();
+    diff.newSize = newValues.size();
+    double largest = -1;
+    for (size_t i = 0; i < std::min(oldValues.size(), newValues.size()); ++i) {
+        const float a = oldValues[i];
+        const float b = newValues[i];
+        if (SameNumber(a, b, tolerance)) continue;
+        ++diff.differ;
+        double delta = std::fabs(static_cast<double>(a) - static_cast<double>(b));
+        if (std::isnan(delta)) delta = HUGE_VAL;
+        if (delta > largest) {
+            largest = delta;
+            diff.maxAt = i;
+            diff.oldAtMax = a;
+            diff.newAtMax = b;
+        }
+    }
+    return diff;
+}
+
+std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldRecords,
+                                     const std::vector<KelVibratorDesc>& newRecords) {
+    const auto labelOf = [](const std::string& type, size_t occurrence) {
+        std::string label = type.empty() ? "(empty TYPE)" : type;
+        if (occurrence > 1) label += "#" + std::to_string(occurrence);
+        return label;
+    };
+    std::map<std::string, std::vector<size_t>> newOfType;
+    std::vector<size_t> newOccurrence(newRecords.size());
+    for (size_t i = 0; i < newRecords.size(); ++i) {
+        std::vector<size_t>& ofType = newOfType[newRecords[i].mType];
+        ofType.push_back(i);
+        newOccurrence[i] = ofType.size();
+    }
+    std::vector<RecordPair> pairs;
+    std::vector<bool> matched(newRecords.size(), false);
+    std::map<std::string, size_t> oldSeen;
+    for (const KelVibratorDesc& record : oldRecords) {
+        const size_t occurrence = ++oldSeen[record.mType];
+        RecordPair pair{&record, nullptr, record.mType, occurrence,
+                        labelOf(record.mType, occurrence)};
+        const std::vector<size_t>& ofType = newOfType[record.mType];
+        if (occurrence <= ofType.size()) {
+            const size_t partner = ofType[occurrence - 1];
+            pair.newRecord = &newRecords[partner];
+            matched[partner] = true;
+        }
+        pairs.push_back(std::move(pair));
+    }
+    for (size_t i = 0; i < newRecords.size(); ++i) {
+        if (matched[i]) continue;
+        const std::string& type = newRecords[i].mType;
+        pairs.push_back(
+                {nullptr, &newRecords[i], type, newOccurrence[i], labelOf(type, newOccurrence[i])});
+    }
+    return pairs;
+}
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string JsonNumber(float value) {
+    const std::string text = FloatText(value);
+    return std::isfinite(value) ? text : "\"" + text + "\"";
+}
+
+std::string Count(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "1024 samples, 37 differ, max |Δ| 0.031 at index 512 (0.5 → 0.531)", the length change first
+// when there is one.
+std::string Summary(const NumbersDiff& diff, const char* one, const char* many) {
+    std::string text;
+    const size_t shared = std::min(diff.oldSize, diff.newSize);
+    if (diff.oldSize == diff.newSize) {
+        text = Count(diff.newSize, one, many);
+    } else {
+        text = std::to_string(diff.oldSize) + " \xE2\x86\x92 " + Count(diff.newSize, one, many);
+        if (shared == 0) return text;
+        if (diff.differ == 0) return text + ", the first " + std::to_string(shared) + " equal";
+    }
+    text += ", " + std::to_string(diff.differ);
+    if (diff.oldSize != diff.newSize) text += " of the first " + std::to_string(shared);
+    text += diff.differ == 1 ? " differs" : " differ";
+    text += ", max |\xCE\x94| " + DifferenceText(diff.oldAtMax, diff.newAtMax) + " at index " +
+            std::to_string(diff.maxAt) + " (" + FloatText(diff.oldAtMax) + " \xE2\x86\x92 " +
+            FloatText(diff.newAtMax) + ")";
+    return text;
+}
+
+constexpr const char* kArrow = " \xE2\x86\x92 ";
+
+// The changes of one matched pair, appended as they are found.
+struct PairDiff {
+    const RecordPair& pair;
+    double tolerance;
+    std::vector<Change>& out;
+
+    void Add(std::vector<std::string> path, ChangeKind kind, std::string oldJson,
+             std::string newJson, std::optional<NumbersDiff> numbers, std::string text) const {
+        out.push_back({pair.label, pair.type, pair.occurrence, std::move(path), kind,
+                       std::move(oldJson), std::move(newJson), numbers, std::move(text)});
+    }
+
+    // A scalar shown as its JSON text, the same for a person and a program.
+    void ScalarJson(const char* name, const std::string& oldJson,
+                    const std::string& newJson) const {
+        if (oldJson == newJson) return;
+        Add({name}, ChangeKind::kChanged, oldJson, newJson, std::nullopt,
+            name + (" " + oldJson) + kArrow + newJson);
+    }
+    void Scalar(const char* name, const std::string& a, const std::string& b) const {
+        ScalarJson(name, JsonString(a), JsonString(b));
+    }
+    void Scalar(const char* name, int32_t a, int32_t b) const {
+        ScalarJson(name, std::to_string(a), std::to_string(b));
+    }
+    void Scalar(const char* name, bool a, bool b) const {
+        ScalarJson(name, a ? "true" : "false", b ? "true" : "false");
+    }
+
+    // A number list that is there on both sides.
+    void Numbers(std::vector<std::string> path, const std::string& what,
+                 const std::vector<float>& a, const std::vector<float>& b, const char* one,
+                 const char* many) const {
+        const NumbersDiff diff = CompareNumbers(a, b, tolerance);
+        if (diff.Equal()) return;
+        Add(std::move(path), ChangeKind::kChanged, "", "", diff,
+            what + ": " + Summary(diff, one, many));
+    }
+};
+
+template <typename Value>
+std::set<std::string> KeysOf(const std::map<std::string, Value>& a,
+                             const std::map<std::string, Value>& b) {
+    std::set<std::string> keys;
+    for (const auto& entry : a) keys.insert(entry.first);
+    for (const auto& entry : b) keys.insert(entry.first);
+    return keys;
+}
+
+constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {"Fs48", "Fs24", "Fs12",
+                                                                      "Fs8"};
+
+void DiffWaves(const PairDiff& d, const KelVibratorAWaveDesc& a, const KelVibratorAWaveDesc& b) {
+    const auto waveCount = [](const KelVibratorAWaveDesc& wave, size_t slot) {
+        const size_t lengths = slot < wave.mWaveLengths.size() ? wave.mWaveLengths[slot].size() : 0;
+        const size_t paras = slot < wave.mWaveParas.size() ? wave.mWaveParas[slot].size() : 0;
+        return std::max(lengths, paras);
+    };
+    const auto samples = [](const KelVibratorAWaveDesc& wave, size_t slot, size_t i) {
+        static const std::vector<float> kNone;
+        return slot < wave.mWaveParas.size() && i < wave.mWaveParas[slot].size()
+                       ? wave.mWaveParas[slot][i]
+                       : kNone;
+    };
+    const auto length = [](const KelVibratorAWaveDesc& wave, size_t slot,
+                           size_t i) -> std::optional<float> {
+        if (slot < wave.mWaveLengths.size() && i < wave.mWaveLengths[slot].size()) {
+            return wave.mWaveLengths[slot][i];
+        }
+        return std::nullopt;
+    };
+    const size_t slots = std::max(a.mWaveParas.size(), b.mWaveParas.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        const std::string slotName = slot < KelVibratorAWaveDesc::kSlotCount
+                                             ? kSlotNames[slot]
+                                             : "slot " + std::to_string(slot);
+        const size_t oldCount = waveCount(a, slot);
+        const size_t newCount = waveCount(b, slot);
+        for (size_t i = 0; i < std::max(oldCount, newCount); ++i) {
+            const std::string what = slotName + " wave " + std::to_string(i + 1);
+            const std::vector<std::string> path = {"aWaveDesc", "waveParas", std::to_string(slot),
+                                                   std::to_string(i)};
+            const std::vector<float>& oldSamples = samples(a, slot, i);
+            const std::vector<float>& newSamples = samples(b, slot, i);
+            const std::optional<float> oldLength = length(a, slot, i);
+            const std::optional<float> newLength = length(b, slot, i);
+            if (i < oldCount && i < newCount) {
+                d.Numbers(path, what, oldSamples, newSamples, "sample", "samples");
+                if (oldLength && newLength && !SameNumber(*oldLength, *newLength, d.tolerance)) {
+                    d.Add({"aWaveDesc", "waveLengths", std::to_string(slot), std::to_string(i)},
+                          ChangeKind::kChanged, JsonNumber(*oldLength), JsonNumber(*newLength),
+                          std::nullopt,
+                          what + " LENGTH " + FloatText(*oldLength) + kArrow +
+                                  FloatText(*newLength));
+                }
+                continue;
+            }
+            const bool added = i >= oldCount;
+            const std::vector<float>& wave = added ? newSamples : oldSamples;
+            const std::optional<float>& waveLength = added ? newLength : oldLength;
+            NumbersDiff diff;
+            (added ? diff.newSize : diff.oldSize) = wave.size();
+            std::string text = what + (added ? " added: " : " removed: ") +
+                               Count(wave.size(), "sample", "samples");
+            if (waveLength) text += ", LENGTH " + FloatText(*waveLength);
+            d.Add(path, added ? ChangeKind::kAdded : ChangeKind::kRemoved, "", "", diff, text);
+        }
+    }
+}
+
+void DiffPair(const PairDiff& d, const KelVibratorDesc& a, const KelVibratorDesc& b) {
+    // The TYPE is the same: it matched the pair.
+    d.Scalar("ledDev", a.mLedDev, b.mLedDev);
+    d.Scalar("hapDev", a.mHapDev, b.mHapDev);
+    d.Scalar("supportSlicePlay", a.mSupportSlicePlay, b.mSupportSlicePlay);
+    d.Scalar("sampleRate", a.mSampleRate, b.mSampleRate);
+    d.Scalar("sampleRateMax", a.mSampleRateMax, b.mSampleRateMax);
+    d.Scalar("sampleRateMin", a.mSampleRateMin, b.mSampleRateMin);
+    d.Scalar("platform", a.mPlatform, b.mPlatform);
+    d.Scalar("isWeak", a.mIsWeak, b.mIsWeak);
+    d.Scalar("googleOnHapticEnable", a.mGoogleOnHapticEnable, b.mGoogleOnHapticEnable);
+    d.Scalar("googleOnHapticMs", a.mGoogleOnHapticMs, b.mGoogleOnHapticMs);
+    d.Scalar("isExternalDrive", a.mIsExternalDrive, b.mIsExternalDrive);
+    d.Scalar("descVer", a.mDescVer, b.mDescVer);
+
+    for (const std::string& key : KeysOf(a.mLraParas, b.mLraParas)) {
+        const auto oldEntry = a.mLraParas.find(key);
+        const auto newEntry = b.mLraParas.find(key);
+        const bool hasOld = oldEntry != a.mLraParas.end();
+        const bool hasNew = newEntry != b.mLraParas.end();
+        const std::string what = "lraParas." + key;
+        if (hasOld && hasNew) {
+            if (SameNumber(oldEntry->second, newEntry->second, d.tolerance)) continue;
+            d.Add({"lraParas", key}, ChangeKind::kChanged, JsonNumber(oldEntry->second),
+                  JsonNumber(newEntry->second), std::nullopt,
+                  what + " " + FloatText(oldEntry->second) + kArrow + FloatText(newEntry->second));
+        } else if (hasNew) {
+            d.Add({"lraParas", key}, ChangeKind::kAdded, "", JsonNumber(newEntry->second),
+                  std::nullopt, what + " added: " + FloatText(newEntry->second));
+        } else {
+            d.Add({"lraParas", key}, ChangeKind::kRemoved, JsonNumber(oldEntry->second), "",
+                  std::nullopt, what + " removed: " + FloatText(oldEntry->second));
+        }
+    }
+
+    for (const std::string& key : KeysOf(a.mBoundaryParas, b.mBoundaryParas)) {
+        const auto oldEntry = a.mBoundaryParas.find(key);
+        const auto newEntry = b.mBoundaryParas.find(key);
+        const bool hasOld = oldEntry != a.mBoundaryParas.end();
+        const bool hasNew = newEntry != b.mBoundaryParas.end();
+        const std::string what = "boundaryParas." + key;
+        if (hasOld && hasNew) {
+            d.Numbers({"boundaryParas", key}, what, oldEntry->second, newEntry->second, "number",
+                      "numbers");
+            continue;
+        }
+        NumbersDiff diff;
+        (hasNew ? diff.newSize : diff.oldSize) = (hasNew ? newEntry : oldEntry)->second.size();
+        d.Add({"boundaryParas", key}, hasNew ? ChangeKind::kAdded : ChangeKind::kRemoved, "", "",
+              diff,
+              what + (hasNew ? " added: " : " removed: ") +
+                      Count(hasNew ? diff.newSize : diff.oldSize, "number", "numbers"));
+    }
+
+    const KelVibratorAWaveDesc& oldWave = a.mAWaveDesc;
+    const KelVibratorAWaveDesc& newWave = b.mAWaveDesc;
+    if (oldWave.mWaveNum != newWave.mWaveNum) {
+        d.Add({"aWaveDesc", "waveNum"}, ChangeKind::kChanged, std::to_string(oldWave.mWaveNum),
+              std::to_string(newWave.mWaveNum), std::nullopt,
+              "waveNum " + std::to_string(oldWave.mWaveNum) + kArrow +
+                      std::to_string(newWave.mWaveNum));
+    }
+    d.Numbers({"aWaveDesc", "aWaveFreq"}, "aWaveFreq", oldWave.mAWaveFreq, newWave.mAWaveFreq,
+              "number", "numbers");
+    DiffWaves(d, oldWave, newWave);
+}
+
+}  // namespace
+
+std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
+                                const std::vector<KelVibratorDesc>& newRecords, double tolerance) {
+    std::vector<Change> changes;
+    for (const RecordPair& pair : MatchRecords(oldRecords, newRecords)) {
+        const PairDiff d{pair, tolerance, changes};
+        if (pair.oldRecord == nullptr) {
+            d.Add({}, ChangeKind::kAdded, "", "", std::nullopt, "vibrator added");
+        } else if (pair.newRecord == nullptr) {
+            d.Add({}, ChangeKind::kRemoved, "", "", std::nullopt, "vibrator removed");
+        } else {
+            DiffPair(d, *pair.oldRecord, *pair.newRecord);
+        }
+    }
+    return changes;
+}
+
+std::string ChangesText(const std::vector<Change>& changes) {
+    std::string out;
+    for (const Change& change : changes) out += change.vibrator + ": " + change.text + "\n";
+    return out;
+}
+
+namespace {
+
+// One reference token of a JSON Pointer.
+std::string PointerToken(const std::string& name) {
+    std::string token;
+    for (const char c : name) {
+        if (c == '~') {
+            token += "~0";
+        } else if (c == '/') {
+            token += "~1";
+        } else {
+            token += c;
+        }
+    }
+    return token;
+}
+
+std::string NumbersJson(const NumbersDiff& diff, ChangeKind kind) {
+    std::string out = "{";
+    if (kind != ChangeKind::kAdded) out += "\"oldLength\": " + std::to_string(diff.oldSize);
+    if (kind == ChangeKind::kChanged) out += ", ";
+    if (kind != ChangeKind::kRemoved) out += "\"newLength\": " + std::to_string(diff.newSize);
+    if (kind == ChangeKind::kChanged) {
+        out += ", \"differ\": " + std::to_string(diff.differ);
+        if (diff.differ > 0) {
+            const std::string delta = DifferenceText(diff.oldAtMax, diff.newAtMax);
+            const bool finite = delta != "inf" && delta != "nan";
+            out += ", \"maxAbsDelta\": " + (finite ? delta : "\"" + delta + "\"") +
+                   ", \"maxAt\": " + std::to_string(diff.maxAt) +
+                   ", \"oldAtMax\": " + JsonNumber(diff.oldAtMax) +
+                   ", \"newAtMax\": " + JsonNumber(diff.newAtMax);
+        }
+    }
+    return out + "}";
+}
+
+const char* KindName(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::kAdded:
+            return "added";
+        case ChangeKind::kRemoved:
+            return "removed";
+        case ChangeKind::kChanged:
+            break;
+    }
+    return "changed";
+}
+
+}  // namespace
+
+std::string ChangesJson(const std::vector<Change>& changes) {
+    if (changes.empty()) return "[]\n";
+    std::string out = "[";
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        std::string pointer = "/" + PointerToken(change.vibrator);
+        for (const std::string& token : change.path) pointer += "/" + PointerToken(token);
+        out += i == 0 ? "\n  {" : ",\n  {";
+        out += "\"path\": " + JsonString(pointer);
+        out += ", \"vibrator\": " + JsonString(change.type);
+        out += ", \"occurrence\": " + std::to_string(change.occurrence);
+        out += std::string(", \"change\": \"") + KindName(change.kind) + "\"";
+        if (!change.oldJson.empty()) out += ", \"old\": " + change.oldJson;
+        if (!change.newJson.empty()) out += ", \"new\": " + change.newJson;
+        if (change.numbers) out += ", \"numbers\": " + NumbersJson(*change.numbers, change.kind);
+        out += ", \"text\": " + JsonString(change.vibrator + ": " + change.text);
+        out += "}";
+    }
+    return out + "\n]\n";
+}
+
+}  // namespace vibdesc
