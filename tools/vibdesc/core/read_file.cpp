@@ -1,7 +1,5 @@
 #include "core/read_file.h"
 
-#include <cstdio>
-
 #include "core/log_sink.h"
 
 namespace vibdesc {
@@ -20,23 +18,10 @@ bool Saw(const std::vector<std::string>& formats, const char* format) {
 
 }  // namespace
 
-std::string DisplayName(const std::string& path) {
-    return path == "-" ? "<stdin>" : path;
-}
-
-bool StdinNamedTwice(const std::vector<std::string>& paths, const char* command) {
-    std::size_t count = 0;
-    for (const std::string& path : paths) count += path == "-" ? 1 : 0;
-    if (count < 2) return false;
-    std::fprintf(stderr, "vibdesc %s: '-' (standard input) can be read only once\n", command);
-    return true;
-}
-
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs) {
     TakeErrorFormats();
     FileRead read;
-    // The library opens a path; standard input's own is there on every Linux, Android included.
-    read.status = ParseSingleVibratorDesc(descs, path == "-" ? "/proc/self/fd/0" : path.c_str());
+    read.status = ParseSingleVibratorDesc(descs, OpenedPath(path));
     const std::vector<std::string> formats = TakeErrorFormats();
     if (read.status == -14) {
         read.failure = Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
@@ -51,16 +36,13 @@ FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDes
     return read;
 }
 
-FileRead ReadDescriptionFileSaying(const std::string& path, std::vector<KelVibratorDesc>& descs,
-                                   const char* command) {
-    const FileRead read = ReadDescriptionFile(path, descs);
+void SayReadTrouble(const char* command, const std::string& name, const FileRead& read) {
     if (read.failure != nullptr) {
-        std::fprintf(stderr, "vibdesc %s: %s: %s\n", command, path.c_str(), read.failure);
+        SayFileTrouble(command, name, read.failure);
     } else if (read.stopped) {
-        std::fprintf(stderr, "vibdesc %s: %s: %s ('vibdesc lint' shows where)\n", command,
-                     path.c_str(), kStoppedMessage);
+        SayFileTrouble(command, name,
+                       std::string(kStoppedMessage) + " ('vibdesc lint' shows where)");
     }
-    return read;
 }
 
 }  // namespace vibdesc

@@ -1,6 +1,9 @@
-// One description file read with the library's own ParseSingleVibratorDesc, and why it did not
-// read to its end. The status alone says nothing of a file whose reading stopped at an element
-// without "TYPE": only the loader's error line does, which the log sink keeps for us.
+// Reading a description file, one way for every command: its records with the library's own
+// ParseSingleVibratorDesc (read_file.cpp), or its bytes as the library reads them, for lint's own
+// parse (read_bytes.cpp); and one wording for what cannot be read.
+//
+// The status alone says nothing of a file whose reading stopped at an element without "TYPE":
+// only the loader's error line does, which the log sink keeps for us.
 #ifndef VIBDESC_CORE_READ_FILE_H
 #define VIBDESC_CORE_READ_FILE_H
 
@@ -26,10 +29,21 @@ inline constexpr char kStoppedMessage[] =
 // standard input, which the library reads once, as any file.
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs);
 
-// ReadDescriptionFile for a command that goes on with the records of a stopped file: says on stderr
-// why the file gave no records ("vibdesc <command>: <path>: <why>") or that its reading stopped.
-FileRead ReadDescriptionFileSaying(const std::string& path, std::vector<KelVibratorDesc>& descs,
-                                   const char* command);
+// Says on stderr why the file gave no records ("vibdesc <command>: <name>: <why>") or that its
+// reading stopped; nothing for a file read to its end.
+void SayReadTrouble(const char* command, const std::string& name, const FileRead& read);
+
+// The file's bytes, read once and as the library reads them: straight from the file, with no
+// decompression ("-": standard input). Returns false, with the system's reason in `ioError`,
+// when the file cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioError);
+
+// "vibdesc <command>: <name>: <what>" on stderr: what is wrong with the file.
+void SayFileTrouble(const char* command, const std::string& name, const std::string& why);
+
+// The path that the library, or open(), is given: for "-", standard input's own, which is there
+// on every Linux, Android included.
+const char* OpenedPath(const std::string& path);
 
 // What messages call the file: "<stdin>" for "-".
 std::string DisplayName(const std::string& path);

@@ -1,7 +1,5 @@
 #include "core/record_diff.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,95 +7,11 @@
 #include <set>
 #include <utility>
 
+#include "core/json_text.h"
 #include "core/number_text.h"
+#include "core/text.h"
 
 namespace vibdesc {
-namespace {
-
-// A finite decimal number: digits × 10^exponent, the digits without leading zeros (none at all
-// for zero).
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
-
-// The value of the float's shortest text, exactly: FloatText gives "[-]digits[.digits][e±XX]".
-Decimal DecimalOf(float value) {
-    const std::string text = FloatText(value);
-    Decimal decimal;
-    size_t i = 0;
-    if (text[i] == '-') {
-        decimal.negative = true;
-        ++i;
-    }
-    int fractionDigits = 0;
-    bool point = false;
-    for (; i < text.size() && text[i] != 'e'; ++i) {
-        if (text[i] == '.') {
-            point = true;
-            continue;
-        }
-        decimal.digits += text[i];
-        if (point) ++fractionDigits;
-    }
-    const int exponent = i < text.size() ? std::atoi(text.c_str() + i + 1) : 0;
-    decimal.exponent = exponent - fractionDigits;
-    decimal.digits.erase(0, decimal.digits.find_first_not_of('0'));
-    return decimal;
-}
-
-// The digits of `decimal` counted in units of 10^exponent (exponent <= decimal.exponent).
-std::string DigitsAt(const Decimal& decimal, int exponent) {
-    if (decimal.digits.empty()) return "";
-    return decimal.digits + std::string(static_cast<size_t>(decimal.exponent - exponent), '0');
-}
-
-// Compares digit strings without leading zeros.
-bool Less(const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-// a + b, or a - b for a >= b, on digit strings; the result may have leading zeros.
-std::string AddOrSubtract(const std::string& a, const std::string& b, bool subtract) {
-    std::string sum(std::max(a.size(), b.size()) + 1, '0');
-    int carry = 0;
-    for (size_t k = 0; k < sum.size(); ++k) {
-        const int x = k < a.size() ? a[a.size() - 1 - k] - '0' : 0;
-        const int y = k < b.size() ? b[b.size() - 1 - k] - '0' : 0;
-        int digit = subtract ? x - y - carry : x + y + carry;
-        carry = 0;
-        if (digit < 0) {
-            digit += 10;
-            carry = 1;
-        } else if (digit > 9) {
-            digit -= 10;
-            carry = 1;
-        }
-        sum[sum.size() - 1 - k] = static_cast<char>('0' + digit);
-    }
-    return sum;
-}
-
-// |b - a| of the two finite floats' shortest texts, exactly, as "DIGITSe-EXPONENT".
-std::string ExactDifference(float a, float b) {
-    const Decimal x = DecimalOf(a);
-    const Decimal y = DecimalOf(b);
-    const int exponent = std::min(x.exponent, y.exponent);
-    const std::string xd = DigitsAt(x, exponent);
-    const std::string yd = DigitsAt(y, exponent);
-    std::string digits;
-    if (x.negative != y.negative) {
-        digits = AddOrSubtract(xd, yd, false);
-    } else {
-        digits = Less(xd, yd) ? AddOrSubtract(yd, xd, true) : AddOrSubtract(xd, yd, true);
-    }
-    digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.empty()) return "0";
-    return digits + "e" + std::to_string(exponent);
-}
-
-}  // namespace
 
 bool SameNumber(float a, float b, double tolerance) {
     if (a == b || (std::isnan(a) && std::isnan(b))) return true;
@@ -112,22 +26,6 @@ bool SameNumber(float a, float b, double tolerance) {
     if (binary < tolerance - margin) return true;
     if (binary > tolerance + margin) return false;
     return std::strtod(ExactDifference(a, b).c_str(), nullptr) <= tolerance;
-}
-
-std::string DifferenceText(float a, float b) {
-    if (a == b || (std::isnan(a) && std::isnan(b))) return "0";
-    if (std::isnan(a) || std::isnan(b)) return "nan";
-    if (!std::isfinite(a) || !std::isfinite(b)) return "inf";
-    return FloatText(std::strtof(ExactDifference(a, b).c_str(), nullptr));
-}
-
-std::string ToleranceTrouble(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
-        return "'" + text + "' is not a finite number of at least 0";
-    }
-    return "";
 }
 
 NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
@@ -193,19 +91,6 @@ std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldReco
 
 namespace {
 
-std::string JsonString(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string JsonNumber(float value) {
-    const std::string text = FloatText(value);
-    return std::isfinite(value) ? text : "\"" + text + "\"";
-}
-
-std::string Count(size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // "1024 samples, 37 differ, max |Δ| 0.031 at index 512 (0.5 → 0.531)", the length change first
 // when there is one.
 std::string Summary(const NumbersDiff& diff, const char* one, const char* many) {
@@ -214,7 +99,7 @@ std::string Summary(const NumbersDiff& diff, const char* one, const char* many) 
     if (diff.oldSize == diff.newSize) {
         text = Count(diff.newSize, one, many);
     } else {
-        text = std::to_string(diff.oldSize) + " \xE2\x86\x92 " + Count(diff.newSize, one, many);
+        text = std::to_string(diff.oldSize) + kArrow + Count(diff.newSize, one, many);
         if (shared == 0) return text;
         if (diff.differ == 0) return text + ", the first " + std::to_string(shared) + " equal";
     }
@@ -222,12 +107,10 @@ std::string Summary(const NumbersDiff& diff, const char* one, const char* many) 
     if (diff.oldSize != diff.newSize) text += " of the first " + std::to_string(shared);
     text += diff.differ == 1 ? " differs" : " differ";
     text += ", max |\xCE\x94| " + DifferenceText(diff.oldAtMax, diff.newAtMax) + " at index " +
-            std::to_string(diff.maxAt) + " (" + FloatText(diff.oldAtMax) + " \xE2\x86\x92 " +
+            std::to_string(diff.maxAt) + " (" + FloatText(diff.oldAtMax) + kArrow +
             FloatText(diff.newAtMax) + ")";
     return text;
 }
-
-constexpr const char* kArrow = " \xE2\x86\x92 ";
 
 // The changes of one matched pair, appended as they are found.
 struct PairDiff {
@@ -422,83 +305,6 @@ std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
         }
     }
     return changes;
-}
-
-std::string ChangesText(const std::vector<Change>& changes) {
-    std::string out;
-    for (const Change& change : changes) out += change.vibrator + ": " + change.text + "\n";
-    return out;
-}
-
-namespace {
-
-// One reference token of a JSON Pointer.
-std::string PointerToken(const std::string& name) {
-    std::string token;
-    for (const char c : name) {
-        if (c == '~') {
-            token += "~0";
-        } else if (c == '/') {
-            token += "~1";
-        } else {
-            token += c;
-        }
-    }
-    return token;
-}
-
-std::string NumbersJson(const NumbersDiff& diff, ChangeKind kind) {
-    std::string out = "{";
-    if (kind != ChangeKind::kAdded) out += "\"oldLength\": " + std::to_string(diff.oldSize);
-    if (kind == ChangeKind::kChanged) out += ", ";
-    if (kind != ChangeKind::kRemoved) out += "\"newLength\": " + std::to_string(diff.newSize);
-    if (kind == ChangeKind::kChanged) {
-        out += ", \"differ\": " + std::to_string(diff.differ);
-        if (diff.differ > 0) {
-            const std::string delta = DifferenceText(diff.oldAtMax, diff.newAtMax);
-            const bool finite = delta != "inf" && delta != "nan";
-            out += ", \"maxAbsDelta\": " + (finite ? delta : "\"" + delta + "\"") +
-                   ", \"maxAt\": " + std::to_string(diff.maxAt) +
-                   ", \"oldAtMax\": " + JsonNumber(diff.oldAtMax) +
-                   ", \"newAtMax\": " + JsonNumber(diff.newAtMax);
-        }
-    }
-    return out + "}";
-}
-
-const char* KindName(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::kAdded:
-            return "added";
-        case ChangeKind::kRemoved:
-            return "removed";
-        case ChangeKind::kChanged:
-            break;
-    }
-    return "changed";
-}
-
-}  // namespace
-
-std::string ChangesJson(const std::vector<Change>& changes) {
-    if (changes.empty()) return "[]\n";
-    std::string out = "[";
-    for (size_t i = 0; i < changes.size(); ++i) {
-        const Change& change = changes[i];
-        std::string pointer = "/" + PointerToken(change.vibrator);
-        for (const std::string& token : change.path) pointer += "/" + PointerToken(token);
-        out += i == 0 ? "\n  {" : ",\n  {";
-        out += "\"path\": " + JsonString(pointer);
-        out += ", \"vibrator\": " + JsonString(change.type);
-        out += ", \"occurrence\": " + std::to_string(change.occurrence);
-        out += std::string(", \"change\": \"") + KindName(change.kind) + "\"";
-        if (!change.oldJson.empty()) out += ", \"old\": " + change.oldJson;
-        if (!change.newJson.empty()) out += ", \"new\": " + change.newJson;
-        if (change.numbers) out += ", \"numbers\": " + NumbersJson(*change.numbers, change.kind);
-        out += ", \"text\": " + JsonString(change.vibrator + ": " + change.text);
-        out += "}";
-    }
-    return out + "\n]\n";
 }
 
 }  // namespace vibdesc

@@ -18,14 +18,6 @@ namespace vibdesc {
 // prints them, is at most `tolerance`. With tolerance 0, only equal floats and NaNs.
 bool SameNumber(float a, float b, double tolerance);
 
-// |b - a| as `dump` prints a float: the difference of the two numbers' shortest texts, so that
-// 0.5 and 0.531 differ by "0.031" rather than by their binary values' 0.031000018. "inf" when
-// one is infinite, "nan" when one is NaN (and they are not the same).
-std::string DifferenceText(float a, float b);
-
-// Why a --tolerance text is refused, or "" for a finite number of at least 0.
-std::string ToleranceTrouble(const std::string& text);
-
 // How two number lists differ, index by index over the length they share.
 struct NumbersDiff {
     size_t oldSize = 0;
@@ -79,15 +71,6 @@ struct Change {
 // the record's member order. Empty when the two readings are the same.
 std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
                                 const std::vector<KelVibratorDesc>& newRecords, double tolerance);
-
-// "LABEL: text" lines, one per change.
-std::string ChangesText(const std::vector<Change>& changes);
-
-// A JSON array with one object per change, one per line: "path" (a JSON Pointer whose first
-// token is the vibrator's label, then the record's members as `dump` names them), "vibrator",
-// "occurrence", "change" ("changed", "added", "removed"), "old" and "new" for a scalar, "numbers"
-// for a list, and "text", the change's line as the text format prints it.
-std::string ChangesJson(const std::vector<Change>& changes);
 
 }  // namespace vibdesc
 

@@ -9,6 +9,7 @@
 #include "core/log_sink.h"
 #include "core/read_file.h"
 #include "core/record_diff.h"
+#include "diff/changes_format.h"
 #include "kel_vibrator_desc.h"
 
 namespace vibdesc {
@@ -32,10 +33,7 @@ int RunDiff(int argc, char** argv) {
     app.add_option("--format", format, "text (default): a line per change; json: an array")
             ->check(CLI::IsMember({"text", "json"}));
     double tolerance = 0;
-    app.add_option("--tolerance", tolerance,
-                   "numbers that differ by at most ABS count as equal (default 0)")
-            ->type_name("ABS")
-            ->check(CLI::Validator(ToleranceTrouble, "ABS"));
+    AddToleranceOption(app, tolerance, "numbers");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     // Only the comparison and this command's own messages are shown.
@@ -44,7 +42,9 @@ int RunDiff(int argc, char** argv) {
     // The records before a stop are what the device reads, and they are compared.
     const auto readFile = [&unreadable](const std::string& file) {
         std::vector<KelVibratorDesc> records;
-        if (ReadDescriptionFileSaying(file, records, "diff").failure != nullptr) unreadable = true;
+        const FileRead read = ReadDescriptionFile(file, records);
+        SayReadTrouble("diff", file, read);
+        if (read.failure != nullptr) unreadable = true;
         return records;
     };
     const std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);

@@ -56,10 +56,6 @@ int RunDump(int argc, char** argv) {
         const FileRead read = ReadDescriptionFile(path, descs);
         const std::string file = DisplayName(path);
         const int32_t status = read.status;
-        const std::string trouble =
-                read.failure != nullptr ? read.failure
-                : read.stopped ? std::string(kStoppedMessage) + " ('vibdesc lint' shows where)"
-                               : std::string();
 
         if (json) {
             for (const KelVibratorDesc& desc : descs) {
@@ -76,8 +72,8 @@ int RunDump(int argc, char** argv) {
         }
         // Records and messages in file order, even where stdout and stderr are the same terminal.
         std::fflush(stdout);
-        if (!trouble.empty()) {
-            std::fprintf(stderr, "vibdesc dump: %s: %s\n", file.c_str(), trouble.c_str());
+        if (read.failure != nullptr || read.stopped) {
+            SayReadTrouble("dump", file, read);
             exitStatus = 1;
         }
     }

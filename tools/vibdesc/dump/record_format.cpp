@@ -1,27 +1,11 @@
 #include "dump/record_format.h"
 
-#include <nlohmann/json.hpp>
-
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <version>
-
+#include "core/json_text.h"
 #include "core/number_text.h"
 
 namespace vibdesc {
 
 namespace {
-
-std::string JsonString(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string JsonNumber(float value) {
-    const std::string text = FloatText(value);
-    return std::isfinite(value) ? text : "\"" + text + "\"";
-}
 
 std::string JsonNumbers(const std::vector<float>& values) {
     std::string out = "[";

@@ -46,7 +46,7 @@ struct LintRun {
 // suppressions turn off. `run` may be null for a file on its own.
 std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run = nullptr);
 
-// Reads (once), parses and lints `path` ("-": standard input, which messages call kStdinName).
+// Reads (once), parses and lints `path` ("-": standard input).
 // Returns false, with the reason in `ioError`, when the file cannot be read.
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
               LintRun* run = nullptr);

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/read_file.h"
 #include "lint/checks.h"
 #include "lint/output.h"
 
@@ -82,25 +83,20 @@ int RunLint(int argc, char** argv) {
     bool werror = false;
     app.add_flag("--werror", werror, "exit with 1 on warnings too");
     LintFormat format = LintFormat::kText;
-    app.add_option("--format", format,
-                   "text (default): file:line:col: severity: message [check]; json: an array of "
-                   "diagnostic objects; sarif: SARIF 2.1.0; github: GitHub Actions workflow "
-                   "commands")
-            ->transform(CLI::CheckedTransformer(
-                    std::map<std::string, LintFormat>{{"text", LintFormat::kText},
-                                                      {"json", LintFormat::kJson},
-                                                      {"sarif", LintFormat::kSarif},
-                                                      {"github", LintFormat::kGithub}}))
-            ->option_text("text|json|sarif|github");
+    AddChoice<LintFormat>(app, "--format", format,
+                          "text (default): file:line:col: severity: message [check]; json: an "
+                          "array of diagnostic objects; sarif: SARIF 2.1.0; github: GitHub "
+                          "Actions workflow commands",
+                          {{"text", LintFormat::kText},
+                           {"json", LintFormat::kJson},
+                           {"sarif", LintFormat::kSarif},
+                           {"github", LintFormat::kGithub}});
     Colour colour = Colour::kAuto;
-    app.add_option("--color", colour,
-                   "colour text output: auto (default: on a terminal, unless NO_COLOR is set "
-                   "and not empty or TERM is dumb), always or never")
-            ->transform(CLI::CheckedTransformer(
-                    std::map<std::string, Colour>{{"auto", Colour::kAuto},
-                                                  {"always", Colour::kAlways},
-                                                  {"never", Colour::kNever}}))
-            ->option_text("auto|always|never");
+    AddChoice<Colour>(
+            app, "--color", colour,
+            "colour text output: auto (default: on a terminal, unless NO_COLOR is set "
+            "and not empty or TERM is dumb), always or never",
+            {{"auto", Colour::kAuto}, {"always", Colour::kAlways}, {"never", Colour::kNever}});
     std::vector<std::string> enable;
     app.add_option("--enable", enable, "report only these checks (repeatable, or comma-separated)")
             ->type_name("CHECK")
@@ -114,12 +110,10 @@ int RunLint(int argc, char** argv) {
             ->type_size(1)
             ->allow_extra_args(false);
     Severity minimum = Severity::kWarning;
-    app.add_option("--min-severity", minimum,
-                   "report only diagnostics of this severity or above: warning (default) or "
-                   "error")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, Severity>{
-                    {"warning", Severity::kWarning}, {"error", Severity::kError}}))
-            ->option_text("warning|error");
+    AddChoice<Severity>(app, "--min-severity", minimum,
+                        "report only diagnostics of this severity or above: warning (default) or "
+                        "error",
+                        {{"warning", Severity::kWarning}, {"error", Severity::kError}});
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
@@ -152,10 +146,7 @@ int RunLint(int argc, char** argv) {
                      "information.\n");
         return kUsageStatus;
     }
-    if (std::count(files.begin(), files.end(), "-") > 1) {
-        std::fprintf(stderr, "vibdesc lint: '-' (standard input) can be read only once\n");
-        return kUsageStatus;
-    }
+    if (StdinNamedTwice(files, "lint")) return kUsageStatus;
     std::set<std::string> enabled;
     std::set<std::string> disabled;
     if (!AddChecks(enable, enabled) || !AddChecks(disable, disabled)) return kUsageStatus;
@@ -170,11 +161,10 @@ int RunLint(int argc, char** argv) {
     std::vector<FileReport> reports;
     for (const std::string& file : files) {
         FileReport report;
-        report.name = file == "-" ? kStdinName : file;
+        report.name = DisplayName(file);
         std::vector<Diagnostic> diagnostics;
         if (!LintFile(file, diagnostics, report.ioError, &run)) {
-            std::fprintf(stderr, "vibdesc lint: %s: cannot read: %s\n", report.name.c_str(),
-                         report.ioError.c_str());
+            SayFileTrouble("lint", report.name, "cannot read: " + report.ioError);
             report.read = false;
             unreadable = true;
         }

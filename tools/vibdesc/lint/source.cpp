@@ -1,22 +1,20 @@
 #include "lint/source.h"
 
-#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include "core/read_file.h"
 
 namespace vibdesc {
 namespace {
@@ -24,39 +22,6 @@ namespace {
 // The parse is the library's own (kel::CreateDescriptionParserForText, kel::ParseDescription),
 // so the tree holds the same nodes, blank text dropped in the same places; the tree builder's
 // callbacks are only wrapped to watch the parser's progress.
-
-// The file's bytes, read once and as the library reads them: straight from the file, with no
-// decompression. A pipe or /dev/stdin gives its bytes only once, so they are then parsed from
-// memory.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& ioError) {
-    // Standard input's own path, as the other commands give it to the library.
-    const char* name = path == "-" ? "/proc/self/fd/0" : path.c_str();
-    struct stat status {};
-    if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) {
-        ioError = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ioError = std::strerror(EISDIR);
-        return false;
-    }
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ioError = std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) ioError = std::strerror(errno);
-            ::close(fd);
-            return n == 0;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 // The parser reports where it stands only as it goes; these hooks, chained in front of libxml2's
 // own tree builders, note each node's place as it is made. They run for the document's parser
@@ -359,11 +324,11 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 }
 
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
-    file.name = path == "-" ? kStdinName : path;
+    file.name = DisplayName(path);
     MessageSink sink{&file};
     const ErrorCapture capture(&sink);
     xmlInitParser();
-    if (!ReadWholeFile(path, file.text, ioError)) return false;
+    if (!ReadFileBytes(path, file.text, ioError)) return false;
     file.messages.clear();  // libxml2's notes on opening the file are no parse's
     file.lineStarts.push_back(0);
     for (std::size_t i = 0; i < file.text.size(); ++i) {

@@ -25,9 +25,6 @@ struct Location {
     long offset = kUnknown;    // the byte's offset from the file's first byte, where known
 };
 
-// What messages call standard input, which the command line names "-".
-inline constexpr char kStdinName[] = "<stdin>";
-
 // One error or warning of libxml2's parser.
 struct XmlMessage {
     bool fatal = false;  // a well-formedness error: the library gets no document
@@ -44,7 +41,7 @@ struct NodeSpan {
 };
 
 struct ParsedFile {
-    std::string name;                  // the path, or kStdinName
+    std::string name;                  // as messages call the file (DisplayName)
     std::string text;                  // the file's bytes
     kel::XmlDocument doc;              // null when libxml2 refused the file, as the library's does
     std::vector<XmlMessage> messages;  // in the order libxml2 reported them
@@ -52,8 +49,8 @@ struct ParsedFile {
     std::vector<std::size_t> lineStarts;
 };
 
-// Reads `path` ("-": standard input) once, and parses its bytes. Returns false, with the
-// system's reason in `ioError`, when the file cannot be read at all; a file that is no
+// Reads `path` ("-": standard input) once with ReadFileBytes, and parses its bytes. Returns false,
+// with the system's reason in `ioError`, when the file cannot be read at all; a file that is no
 // well-formed XML is read (its `doc` is null and its `messages` say why). libxml2's messages
 // never reach stderr.
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError);

@@ -15,6 +15,7 @@
 #include "core/read_file.h"
 #include "core/record_diff.h"
 #include "kel_vibrator_desc.h"
+#include "plot/options.h"
 #include "plot/picture.h"
 
 namespace vibdesc {
@@ -51,18 +52,12 @@ int RunPlotCompare(int argc, char** argv) {
             ->required()
             ->type_name("OLD NEW");
     std::string output;
-    app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: NEW with .compare.svg)")
-            ->type_name("OUT");
+    AddOutputOption(app, output,
+                    "the SVG file to write; '-' for stdout (default: NEW with .compare.svg)");
     std::string type;
-    CLI::Option* typeOption =
-            app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
-                    ->type_name("NAME");
+    const CLI::Option* typeOption = AddTypeOption(app, type);
     double tolerance = 0;
-    app.add_option("--tolerance", tolerance,
-                   "samples that differ by at most ABS count as equal (default 0)")
-            ->type_name("ABS")
-            ->check(CLI::Validator(ToleranceTrouble, "ABS"));
+    AddToleranceOption(app, tolerance, "samples");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];
@@ -73,7 +68,8 @@ int RunPlotCompare(int argc, char** argv) {
     std::string stopped;
     const auto readFile = [&](const std::string& file) {
         std::vector<KelVibratorDesc> records;
-        const FileRead read = ReadDescriptionFileSaying(file, records, "plot");
+        const FileRead read = ReadDescriptionFile(file, records);
+        SayReadTrouble("plot", file, read);
         if (read.failure != nullptr) failed = true;
         if (read.stopped) stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
         return records;

@@ -11,6 +11,7 @@
 
 #include "core/number_text.h"
 #include "core/record_diff.h"
+#include "core/text.h"
 
 namespace vibdesc {
 namespace {
@@ -151,15 +152,6 @@ double TextWidth(std::string_view text, double size, bool bold = false) {
     return static_cast<double>(characters) * size * (bold ? 0.66 : 0.6);
 }
 
-// A number for people: whole numbers in plain digits ("600000", where the shortest text would be
-// "6e+05"), others in the shortest text that reads back to the same float.
-std::string NumberText(float value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e9f) {
-        return std::to_string(static_cast<long long>(value));
-    }
-    return FloatText(value);
-}
-
 // An axis label: the value as NumberText, or rounded to three significant digits where that is
 // long.
 std::string AxisText(double value) {
@@ -167,10 +159,6 @@ std::string AxisText(double value) {
     if (text.size() <= 8 || value == 0) return text;
     const double scale = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 2);
     return NumberText(static_cast<float>(std::round(value / scale) * scale));
-}
-
-std::string Count(size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // The numbers of a list, cut short with their count when they are many.

@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/read_file.h"
 #include "kel_vibrator_desc.h"
+#include "plot/options.h"
 #include "plot/picture.h"
 
 namespace vibdesc {
@@ -60,7 +61,7 @@ bool WriteFolder(const std::string& folder, const std::string& file,
 }  // namespace
 
 int RunPlot(int argc, char** argv) {
-    // Two readings on the same charts take a command line of their own (plot_compare.cpp).
+    // Two readings on the same charts take a command line of their own (compare.cpp).
     if (IsPlotCompare(argc, argv)) return RunPlotCompare(argc, argv);
     CLI::App app(
             "Draws the records that the library reads from a description file, every wave "
@@ -70,22 +71,18 @@ int RunPlot(int argc, char** argv) {
     std::string path;
     app.add_option("FILE", path, "the description file; '-' is standard input")->required();
     std::string output;
-    app.add_option("-o,--output", output,
-                   "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout for "
-                   "standard input); a folder (ending in '/' or existing) for one SVG per "
-                   "vibrator and an index.html")
-            ->type_name("OUT");
+    AddOutputOption(app, output,
+                    "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout for "
+                    "standard input); a folder (ending in '/' or existing) for one SVG per "
+                    "vibrator and an index.html");
     std::string type;
-    CLI::Option* typeOption =
-            app.add_option("--type", type, "draw only the vibrators whose TYPE is NAME")
-                    ->type_name("NAME");
+    const CLI::Option* typeOption = AddTypeOption(app, type);
     AmplitudeScale scale = AmplitudeScale::kShared;
-    app.add_option("--scale", scale,
-                   "shared (default): every wave of a vibrator on one amplitude scale; "
-                   "per-wave: each wave fills its own chart")
-            ->transform(CLI::CheckedTransformer(std::map<std::string, AmplitudeScale>{
-                    {"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}}))
-            ->option_text("shared|per-wave");
+    AddChoice<AmplitudeScale>(
+            app, "--scale", scale,
+            "shared (default): every wave of a vibrator on one amplitude scale; "
+            "per-wave: each wave fills its own chart",
+            {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}});
     app.footer("A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
                " pixels is more than SVG renderers take: such a file is refused as one\n"
                "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
@@ -108,12 +105,11 @@ int RunPlot(int argc, char** argv) {
     std::vector<KelVibratorDesc> descs;
     const FileRead read = ReadDescriptionFile(path, descs);
     if (read.failure != nullptr) {
-        std::fprintf(stderr, "vibdesc plot: %s: %s\n", file.c_str(), read.failure);
+        SayReadTrouble("plot", file, read);
         return 1;
     }
     // The records before the stop are still worth a look; the picture says what is missing.
     const bool stopped = read.stopped;
-    const char* stoppedText = kStoppedMessage;
 
     const size_t fileCount = descs.size();
     std::vector<size_t> numbers;
@@ -139,7 +135,7 @@ int RunPlot(int argc, char** argv) {
         numbers = std::move(selectedNumbers);
     }
 
-    const std::string warning = stopped ? stoppedText : "";
+    const std::string warning = stopped ? kStoppedMessage : "";
     if (IsFolder(output)) {
         if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale)) return 1;
     } else {
@@ -160,8 +156,7 @@ int RunPlot(int argc, char** argv) {
         if (!WritePicture(output, pages[0])) return 1;
     }
     if (stopped) {
-        std::fprintf(stderr, "vibdesc plot: %s: %s ('vibdesc lint' shows where)\n", file.c_str(),
-                     stoppedText);
+        SayReadTrouble("plot", file, read);
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-// The float texts, called directly.
+// The number texts, called directly.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -91,6 +91,34 @@ TEST(FloatText, SearchAgreesWithTheStandardConversion) {
         ++checked;
     }
     EXPECT_GT(checked, 60000);
+}
+
+// The difference that diff and plot --compare show.
+TEST(DifferenceText, IsThatOfTheNumbersAsDumpPrintsThem) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float a, b;
+        const char* text;
+    } cases[] = {
+            {0.5f, 0.531f, "0.031"},
+            {0.531f, 0.5f, "0.031"},
+            {0.1f, 0.3f, "0.2"},
+            {-1.5f, 2.25f, "3.75"},
+            {170, 172, "2"},
+            {1e-45f, 0, "1e-45"},
+            {16777216, 1e-7f, "16777216"},
+            {3e38f, -3e38f, "inf"},
+            {inf, 1, "inf"},
+            {inf, -inf, "inf"},
+            {nan, 0, "nan"},
+            {nan, nan, "0"},
+            {0.0f, -0.0f, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
+        EXPECT_EQ(DifferenceText(c.a, c.b), c.text);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // vibdesc diff: pairs of files that differ in one way each, run as a user runs the tool, and the
-// comparison's number rules called directly.
+// comparison's tolerance called directly.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 using vibdesc::Change;
-using vibdesc::DifferenceText;
 using vibdesc::DiffRecords;
 using vibdesc::SameNumber;
 
@@ -254,33 +253,6 @@ TEST(RecordDiff, LongWaveIsSummarisedNeverListed) {
               "(0.5 \xE2\x86\x92 0.531)");
     EXPECT_TRUE(DiffRecords({before}, {after}, 0.031).empty());
     EXPECT_EQ(DiffRecords({before}, {after}, 0.01).size(), 1u);
-}
-
-TEST(RecordDiff, DifferencesAreThoseOfTheNumbersAsDumpPrintsThem) {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        float a, b;
-        const char* text;
-    } cases[] = {
-            {0.5f, 0.531f, "0.031"},
-            {0.531f, 0.5f, "0.031"},
-            {0.1f, 0.3f, "0.2"},
-            {-1.5f, 2.25f, "3.75"},
-            {170, 172, "2"},
-            {1e-45f, 0, "1e-45"},
-            {16777216, 1e-7f, "16777216"},
-            {3e38f, -3e38f, "inf"},
-            {inf, 1, "inf"},
-            {inf, -inf, "inf"},
-            {nan, 0, "nan"},
-            {nan, nan, "0"},
-            {0.0f, -0.0f, "0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
-        EXPECT_EQ(DifferenceText(c.a, c.b), c.text);
-    }
 }
 
 TEST(RecordDiff, ToleranceIsInclusiveAtThePrintedDifference) {
