@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "core/json_text.h"
@@ -125,20 +126,10 @@ struct PairDiff {
     }
 
     // A scalar shown as its JSON text, the same for a person and a program.
-    void ScalarJson(const char* name, const std::string& oldJson,
-                    const std::string& newJson) const {
+    void Scalar(const char* name, const std::string& oldJson, const std::string& newJson) const {
         if (oldJson == newJson) return;
         Add({name}, ChangeKind::kChanged, oldJson, newJson, std::nullopt,
             name + (" " + oldJson) + kArrow + newJson);
-    }
-    void Scalar(const char* name, const std::string& a, const std::string& b) const {
-        ScalarJson(name, JsonString(a), JsonString(b));
-    }
-    void Scalar(const char* name, int32_t a, int32_t b) const {
-        ScalarJson(name, std::to_string(a), std::to_string(b));
-    }
-    void Scalar(const char* name, bool a, bool b) const {
-        ScalarJson(name, a ? "true" : "false", b ? "true" : "false");
     }
 
     // A number list that is there on both sides.
@@ -152,13 +143,20 @@ struct PairDiff {
     }
 };
 
-template <typename Value>
-std::set<std::string> KeysOf(const std::map<std::string, Value>& a,
-                             const std::map<std::string, Value>& b) {
+// Each key of either map, in key order, with its value on each side: null where that map has no
+// such key.
+template <typename Value, typename Visit>
+void ForEachKey(const std::map<std::string, Value>& a, const std::map<std::string, Value>& b,
+                Visit visit) {
     std::set<std::string> keys;
     for (const auto& entry : a) keys.insert(entry.first);
     for (const auto& entry : b) keys.insert(entry.first);
-    return keys;
+    for (const std::string& key : keys) {
+        const auto oldEntry = a.find(key);
+        const auto newEntry = b.find(key);
+        visit(key, oldEntry != a.end() ? &oldEntry->second : nullptr,
+              newEntry != b.end() ? &newEntry->second : nullptr);
+    }
 }
 
 constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {"Fs48", "Fs24", "Fs12",
@@ -223,58 +221,49 @@ void DiffWaves(const PairDiff& d, const KelVibratorAWaveDesc& a, const KelVibrat
 }
 
 void DiffPair(const PairDiff& d, const KelVibratorDesc& a, const KelVibratorDesc& b) {
-    // The TYPE is the same: it matched the pair.
-    d.Scalar("ledDev", a.mLedDev, b.mLedDev);
-    d.Scalar("hapDev", a.mHapDev, b.mHapDev);
-    d.Scalar("supportSlicePlay", a.mSupportSlicePlay, b.mSupportSlicePlay);
-    d.Scalar("sampleRate", a.mSampleRate, b.mSampleRate);
-    d.Scalar("sampleRateMax", a.mSampleRateMax, b.mSampleRateMax);
-    d.Scalar("sampleRateMin", a.mSampleRateMin, b.mSampleRateMin);
-    d.Scalar("platform", a.mPlatform, b.mPlatform);
-    d.Scalar("isWeak", a.mIsWeak, b.mIsWeak);
-    d.Scalar("googleOnHapticEnable", a.mGoogleOnHapticEnable, b.mGoogleOnHapticEnable);
-    d.Scalar("googleOnHapticMs", a.mGoogleOnHapticMs, b.mGoogleOnHapticMs);
-    d.Scalar("isExternalDrive", a.mIsExternalDrive, b.mIsExternalDrive);
-    d.Scalar("descVer", a.mDescVer, b.mDescVer);
-
-    for (const std::string& key : KeysOf(a.mLraParas, b.mLraParas)) {
-        const auto oldEntry = a.mLraParas.find(key);
-        const auto newEntry = b.mLraParas.find(key);
-        const bool hasOld = oldEntry != a.mLraParas.end();
-        const bool hasNew = newEntry != b.mLraParas.end();
-        const std::string what = "lraParas." + key;
-        if (hasOld && hasNew) {
-            if (SameNumber(oldEntry->second, newEntry->second, d.tolerance)) continue;
-            d.Add({"lraParas", key}, ChangeKind::kChanged, JsonNumber(oldEntry->second),
-                  JsonNumber(newEntry->second), std::nullopt,
-                  what + " " + FloatText(oldEntry->second) + kArrow + FloatText(newEntry->second));
-        } else if (hasNew) {
-            d.Add({"lraParas", key}, ChangeKind::kAdded, "", JsonNumber(newEntry->second),
-                  std::nullopt, what + " added: " + FloatText(newEntry->second));
-        } else {
-            d.Add({"lraParas", key}, ChangeKind::kRemoved, JsonNumber(oldEntry->second), "",
-                  std::nullopt, what + " removed: " + FloatText(oldEntry->second));
-        }
+    const std::vector<std::pair<const char*, std::string>> oldScalars = ScalarMembersJson(a);
+    const std::vector<std::pair<const char*, std::string>> newScalars = ScalarMembersJson(b);
+    for (size_t i = 0; i < oldScalars.size(); ++i) {
+        // The TYPE is the same: it matched the pair.
+        const char* name = oldScalars[i].first;
+        if (std::string_view(name) != "type")
+            d.Scalar(name, oldScalars[i].second, newScalars[i].second);
     }
 
-    for (const std::string& key : KeysOf(a.mBoundaryParas, b.mBoundaryParas)) {
-        const auto oldEntry = a.mBoundaryParas.find(key);
-        const auto newEntry = b.mBoundaryParas.find(key);
-        const bool hasOld = oldEntry != a.mBoundaryParas.end();
-        const bool hasNew = newEntry != b.mBoundaryParas.end();
-        const std::string what = "boundaryParas." + key;
-        if (hasOld && hasNew) {
-            d.Numbers({"boundaryParas", key}, what, oldEntry->second, newEntry->second, "number",
-                      "numbers");
-            continue;
-        }
-        NumbersDiff diff;
-        (hasNew ? diff.newSize : diff.oldSize) = (hasNew ? newEntry : oldEntry)->second.size();
-        d.Add({"boundaryParas", key}, hasNew ? ChangeKind::kAdded : ChangeKind::kRemoved, "", "",
-              diff,
-              what + (hasNew ? " added: " : " removed: ") +
-                      Count(hasNew ? diff.newSize : diff.oldSize, "number", "numbers"));
-    }
+    ForEachKey(a.mLraParas, b.mLraParas,
+               [&d](const std::string& key, const float* oldValue, const float* newValue) {
+                   const std::string what = "lraParas." + key;
+                   if (oldValue != nullptr && newValue != nullptr) {
+                       if (SameNumber(*oldValue, *newValue, d.tolerance)) return;
+                       d.Add({"lraParas", key}, ChangeKind::kChanged, JsonNumber(*oldValue),
+                             JsonNumber(*newValue), std::nullopt,
+                             what + " " + FloatText(*oldValue) + kArrow + FloatText(*newValue));
+                   } else if (newValue != nullptr) {
+                       d.Add({"lraParas", key}, ChangeKind::kAdded, "", JsonNumber(*newValue),
+                             std::nullopt, what + " added: " + FloatText(*newValue));
+                   } else {
+                       d.Add({"lraParas", key}, ChangeKind::kRemoved, JsonNumber(*oldValue), "",
+                             std::nullopt, what + " removed: " + FloatText(*oldValue));
+                   }
+               });
+
+    ForEachKey(a.mBoundaryParas, b.mBoundaryParas,
+               [&d](const std::string& key, const std::vector<float>* oldValues,
+                    const std::vector<float>* newValues) {
+                   const std::string what = "boundaryParas." + key;
+                   if (oldValues != nullptr && newValues != nullptr) {
+                       d.Numbers({"boundaryParas", key}, what, *oldValues, *newValues, "number",
+                                 "numbers");
+                       return;
+                   }
+                   const bool added = newValues != nullptr;
+                   NumbersDiff diff;
+                   (added ? diff.newSize : diff.oldSize) = (added ? newValues : oldValues)->size();
+                   d.Add({"boundaryParas", key}, added ? ChangeKind::kAdded : ChangeKind::kRemoved,
+                         "", "", diff,
+                         what + (added ? " added: " : " removed: ") +
+                                 Count(added ? diff.newSize : diff.oldSize, "number", "numbers"));
+               });
 
     const KelVibratorAWaveDesc& oldWave = a.mAWaveDesc;
     const KelVibratorAWaveDesc& newWave = b.mAWaveDesc;

@@ -54,10 +54,6 @@ void Close(JsonBlock& block) {
     block.out += block.open == '{' ? '}' : ']';
 }
 
-std::string Bool(bool value) {
-    return value ? "true" : "false";
-}
-
 std::string AWaveJson(const KelVibratorAWaveDesc& wave, int indent) {
     std::string out;
     JsonBlock object{out, indent, '{'};
@@ -92,19 +88,7 @@ std::string RecordJson(const std::string& file, const KelVibratorDesc& desc, int
     std::string out;
     JsonBlock object{out, indent, '{'};
     AddMember(object, "file", JsonString(file));
-    AddMember(object, "type", JsonString(desc.mType));
-    AddMember(object, "ledDev", JsonString(desc.mLedDev));
-    AddMember(object, "hapDev", JsonString(desc.mHapDev));
-    AddMember(object, "supportSlicePlay", Bool(desc.mSupportSlicePlay));
-    AddMember(object, "sampleRate", std::to_string(desc.mSampleRate));
-    AddMember(object, "sampleRateMax", std::to_string(desc.mSampleRateMax));
-    AddMember(object, "sampleRateMin", std::to_string(desc.mSampleRateMin));
-    AddMember(object, "platform", JsonString(desc.mPlatform));
-    AddMember(object, "isWeak", Bool(desc.mIsWeak));
-    AddMember(object, "googleOnHapticEnable", Bool(desc.mGoogleOnHapticEnable));
-    AddMember(object, "googleOnHapticMs", std::to_string(desc.mGoogleOnHapticMs));
-    AddMember(object, "isExternalDrive", Bool(desc.mIsExternalDrive));
-    AddMember(object, "descVer", std::to_string(desc.mDescVer));
+    for (const auto& [name, json] : ScalarMembersJson(desc)) AddMember(object, name, json);
 
     std::string lra;
     JsonBlock lraMap{lra, Inner(object), '{'};

@@ -1,5 +1,6 @@
 // How `vibdesc plot` draws records: one self-contained SVG picture, a pure function of the
-// records and independent of the process's locale.
+// records and independent of the process's locale, laid out (layout.h) before it is drawn
+// (draw.h, parts.h). compare_picture.h draws two readings, index_html.h lists a folder's pictures.
 #ifndef VIBDESC_PLOT_PICTURE_H
 #define VIBDESC_PLOT_PICTURE_H
 
@@ -46,39 +47,6 @@ std::vector<std::string> PlotSvgPages(const std::string& file,
                                       const std::vector<KelVibratorDesc>& records,
                                       const std::string& warning, const PlotOptions& options = {},
                                       double maxHeight = kMaxPictureHeight);
-
-// The file name of a vibrator's picture in a folder of pictures: its number, zero-padded to the
-// digits of the file's vibrator count (at least three), the page's number after the first page,
-// and its TYPE with each byte other than a letter, digit, '.', '_' or '-' as '_', cut at 40:
-// "007-LRA_MAIN.svg", "007.2-LRA_MAIN.svg". The numbers alone keep the names apart.
-std::string PictureName(size_t number, size_t fileCount, const std::string& type, size_t page);
-
-// A vibrator's line in the folder's index: its record, its number in the file, and the names of
-// its picture's pages.
-struct IndexEntry {
-    const KelVibratorDesc* record;
-    size_t number;
-    std::vector<std::string> pages;
-};
-
-// The folder's index.html: the file, the scale, the warning as a banner, and a table with a line
-// per vibrator (its number, TYPE, PLATFORM, sample rate, waves per slot) linking its pictures.
-std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
-                          size_t fileCount, const std::string& warning, AmplitudeScale scale);
-
-// The picture of two readings, OLD's records and NEW's, on the same charts: one card per vibrator
-// as MatchRecords pairs them, with the new reading's header and tables (the old one's for a
-// removed vibrator), the changes outside the waves as lines, and a chart per wave of either
-// reading with the old samples drawn under the new ones in another colour. Waves compare as
-// `vibdesc diff` compares them, with `tolerance`.
-//
-// Cards are groups "v<n>" of class "vibrator" with "same", "changed", "added" or "removed"; each
-// chart's group has the class "chart" with one of the same four words.
-std::string PlotCompareSvg(const std::string& oldFile,
-                           const std::vector<KelVibratorDesc>& oldRecords,
-                           const std::string& newFile,
-                           const std::vector<KelVibratorDesc>& newRecords, double tolerance,
-                           const std::string& warning);
 
 }  // namespace vibdesc
 

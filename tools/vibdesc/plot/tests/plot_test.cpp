@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "kel_vibrator_desc.h"
+#include "plot/compare_picture.h"
+#include "plot/index_html.h"
 #include "plot/picture.h"
 #include "run_tool.h"
 
