@@ -1,9 +1,10 @@
 // The checks of `vibdesc lint`: what the library would read from a description file differently
 // from what its author evidently meant. Each check, with its severity and a line that describes
-// it, is named in lint_check_table.cpp; the checks are split along the library's layers:
-// lint_numbers.cpp (number and flag texts), lint_sections.cpp (LRA, BOUNDARY, AWAVE),
-// lint_vibrator.cpp (a vibrator element's attributes and children) and lint_file.cpp (the whole
-// file, TYPE across the files of a run, and the file's own suppressions).
+// it, is named in checks.def; the checks are split along the library's layers:
+// check_numbers.cpp (number and flag texts), check_sections.cpp (LRA, BOUNDARY, AWAVE),
+// check_vibrator.cpp (a vibrator element's attributes and children) and check_file.cpp (the
+// whole file, TYPE across the files of a run, and the file's own suppressions), over
+// check_names.cpp, which they all share.
 //
 // Severity follows one rule. An error is a place where the library reads a value other than the
 // one written, drops something that was written, or stops reading ("fast" read as 0, "True" read

@@ -1,6 +1,6 @@
 // vibdesc lint: what the library would read from each file differently from what its author
 // evidently meant, as compiler-style diagnostics, JSON, SARIF or GitHub workflow commands. The
-// checks are in lint_*.cpp, the formats in lint_output.cpp.
+// checks are in check_*.cpp, the formats in format_*.cpp.
 #include <unistd.h>
 
 #include <algorithm>

@@ -21,10 +21,7 @@ struct Lint {
     int vibrator = -1;  // the vibrator element being checked
 };
 
-// Adds a diagnostic of `check` (a name of kChecks), with the check's severity.
-void Report(Lint& lint, Location where, const char* check, std::string message);
-
-// ---- Texts for messages (lint_text.cpp) ----
+// ---- Texts for messages (message_text.cpp) ----
 
 constexpr bool IsCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -52,6 +49,11 @@ std::vector<const char*> MeantNames(const char* name, const std::vector<const ch
 // "'A'", "'A' or 'B'".
 std::string Alternatives(const std::vector<const char*>& names);
 
+// ---- What every layer's checks share (check_names.cpp) ----
+
+// Adds a diagnostic of `check` (a name of kChecks), with the check's severity.
+void Report(Lint& lint, Location where, const char* check, std::string message);
+
 bool IsTextLike(const xmlNode* node);
 bool IsBlank(const xmlNode* node);
 
@@ -72,7 +74,7 @@ void CheckIgnoredText(Lint& lint, const xmlNode* parent, const xmlNode* child);
 // Nested elements make a number text of all the text inside them, joined.
 bool CheckNested(Lint& lint, const xmlNode* element, const std::string& what, const char* text);
 
-// ---- Numbers (lint_numbers.cpp) ----
+// ---- Numbers (check_numbers.cpp) ----
 
 // What a number text belongs to: the node whose text it is, or the attribute of an element whose
 // value it is; `what` names it in messages ("LRA parameter 'F0'").
@@ -106,7 +108,7 @@ bool CheckFlag(Lint& lint, const xmlNode* element, const xmlAttr* attribute, con
 // A value below zero where only zero and above make sense.
 void CheckNotNegative(Lint& lint, Location where, const std::string& what, double value);
 
-// ---- Sections (lint_sections.cpp) ----
+// ---- Sections (check_sections.cpp) ----
 
 // What the AWAVE sections of one vibrator element add up to: they accumulate, and the last one
 // sets the wave count.
@@ -125,7 +127,7 @@ void CheckBoundary(Lint& lint, const xmlNode* section);
 void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally);
 void CheckWaveNum(Lint& lint, const AWaveTally& tally);
 
-// ---- The vibrator element (lint_vibrator.cpp) ----
+// ---- The vibrator element (check_vibrator.cpp) ----
 
 // A vibrator element that the library reads.
 void CheckVibrator(Lint& lint, const xmlNode* vibrator);
