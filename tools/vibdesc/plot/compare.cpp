@@ -15,6 +15,7 @@
 #include "core/read_file.h"
 #include "core/record_diff.h"
 #include "kel_vibrator_desc.h"
+#include "plot/compare.h"
 #include "plot/compare_picture.h"
 #include "plot/options.h"
 #include "plot/picture.h"

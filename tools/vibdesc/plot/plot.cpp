@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/read_file.h"
 #include "kel_vibrator_desc.h"
+#include "plot/compare.h"
 #include "plot/index_html.h"
 #include "plot/options.h"
 #include "plot/picture.h"
