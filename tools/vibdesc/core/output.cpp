@@ -6,7 +6,7 @@
 
 namespace vibdesc {
 
-std::string PictureBeside(const std::string& file, const std::string& suffix) {
+std::string OutputBeside(const std::string& file, const std::string& suffix) {
     const size_t slash = file.rfind('/');
     const size_t nameBegin = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = file.rfind('.');
@@ -16,11 +16,11 @@ std::string PictureBeside(const std::string& file, const std::string& suffix) {
     return output;
 }
 
-bool WritePicture(const std::string& output, const std::string& text) {
+bool WriteOutput(const char* command, const std::string& output, const std::string& text) {
     const bool toStdout = output == "-";
     std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
+        std::fprintf(stderr, "vibdesc %s: cannot write %s: %s\n", command, output.c_str(),
                      std::strerror(errno));
         return false;
     }
@@ -32,7 +32,7 @@ bool WritePicture(const std::string& output, const std::string& text) {
         error = errno;
     }
     if (!written) {
-        std::fprintf(stderr, "vibdesc plot: cannot write %s: %s\n", output.c_str(),
+        std::fprintf(stderr, "vibdesc %s: cannot write %s: %s\n", command, output.c_str(),
                      std::strerror(error));
         return false;
     }

@@ -63,7 +63,7 @@ int RunPlotCompare(int argc, char** argv) {
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];
-    if (output.empty()) output = PictureBeside(newFile, ".compare.svg");
+    if (output.empty()) output = OutputBeside(newFile, ".compare.svg");
 
     SetLogLevel(LogLevel::kNone);
     bool failed = false;
@@ -102,7 +102,7 @@ int RunPlotCompare(int argc, char** argv) {
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!WritePicture(output, svg)) return 1;
+    if (!WriteOutput("plot", output, svg)) return 1;
     return stopped.empty() ? 0 : 1;
 }
 

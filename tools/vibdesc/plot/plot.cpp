@@ -52,12 +52,12 @@ bool WriteFolder(const std::string& folder, const std::string& file,
         IndexEntry entry{&descs[i], numbers[i], {}};
         for (size_t page = 0; page < pages.size(); ++page) {
             entry.pages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, page + 1));
-            if (!WritePicture(prefix + entry.pages.back(), pages[page])) return false;
+            if (!WriteOutput("plot", prefix + entry.pages.back(), pages[page])) return false;
         }
         entries.push_back(std::move(entry));
     }
-    return WritePicture(prefix + "index.html",
-                        PlotIndexHtml(file, entries, fileCount, warning, scale));
+    return WriteOutput("plot", prefix + "index.html",
+                       PlotIndexHtml(file, entries, fileCount, warning, scale));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int RunPlot(int argc, char** argv) {
                "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
                "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (output.empty()) output = path == "-" ? "-" : PictureBeside(path, ".svg");
+    if (output.empty()) output = path == "-" ? "-" : OutputBeside(path, ".svg");
     const std::string file = DisplayName(path);
 
     // The picture and this command's own messages say what went wrong; the library's progress
@@ -155,7 +155,7 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!WritePicture(output, pages[0])) return 1;
+        if (!WriteOutput("plot", output, pages[0])) return 1;
     }
     if (stopped) {
         SayReadTrouble("plot", file, read);
