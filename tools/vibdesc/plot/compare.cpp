@@ -1,19 +1,15 @@
 // vibdesc plot --compare OLD NEW: what the library reads from two description files, drawn on the
 // same charts, so that a retuned wave shows over the one it replaces.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "commands.h"
 #include "core/arguments.h"
 #include "core/log_sink.h"
 #include "core/output.h"
 #include "core/read_file.h"
-#include "core/record_diff.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
 #include "plot/compare_picture.h"

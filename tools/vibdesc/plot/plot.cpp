@@ -1,10 +1,7 @@
 // vibdesc plot: the records that the library's ParseSingleVibratorDesc gives for a file, drawn
 // as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
