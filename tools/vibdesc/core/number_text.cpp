@@ -1,3 +1,4 @@
+// Every number the tool writes, and the decimal arithmetic of the shortest texts.
 #include "core/number_text.h"
 
 #include <algorithm>

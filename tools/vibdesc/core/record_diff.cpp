@@ -1,3 +1,4 @@
+// The comparison of two readings, vibrator by vibrator and value by value.
 #include "core/record_diff.h"
 
 #include <algorithm>

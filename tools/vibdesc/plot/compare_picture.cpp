@@ -1,3 +1,4 @@
+// Two readings' picture: a layer over the plain picture's layout and parts.
 #include "plot/compare_picture.h"
 
 #include <algorithm>

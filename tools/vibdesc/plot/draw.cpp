@@ -1,3 +1,4 @@
+// SVG primitives, and a chart's frame, trace and labels.
 #include "plot/draw.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// A folder's index.html, and its pictures' file names.
 #include "plot/index_html.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where things stand in a picture, measured apart from any drawing.
 #include "plot/layout.h"
 
 #include <algorithm>

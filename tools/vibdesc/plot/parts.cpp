@@ -1,3 +1,4 @@
+// The parts that both pictures draw: the title band, a card's header and tables, slot labels.
 #include "plot/parts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One reading's picture: a card per record, drawn over the layout and cut into pages.
 #include "plot/picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text for the SVG and HTML that plot writes: escaped, and coordinates without the locale.
 #include "plot/svg_text.h"
 
 #include <cmath>
