@@ -1,0 +1,199 @@
+// vibdesc plot: the records that the library's ParseSingleVibratorDesc gives for a file, drawn
+// as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands.h"
+#include "core/arguments.h"
+#include "core/log_sink.h"
+#include "core/output.h"
+#include "core/read_file.h"
+#include "kel_vibrator_desc.h"
+#include "plot/compare.h"
+#include "plot/index_html.h"
+#include "plot/options.h"
+#include "plot/picture.h"
+
+namespace vibdesc {
+namespace {
+
+// Whether OUT names a folder of pictures rather than one picture: it ends in '/' or is a folder.
+bool IsFolder(const std::string& output) {
+    std::error_code ignored;
+    return !output.empty() &&
+           (output.back() == '/' || std::filesystem::is_directory(output, ignored));
+}
+
+// One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
+// The pictures that an earlier run listed there and this one does not write again are removed;
+// nothing else in the folder is touched.
+bool WriteFolder(const std::string& folder, const std::string& file,
+                 const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
+                 size_t fileCount, const std::string& warning, AmplitudeScale scale,
+                 const OutputGuard& guard) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    const std::set<std::string> listed = ListedPictures(prefix);
+    const auto mayWrite = [&](const std::string& name) {
+        return MayWrite("plot", guard, prefix + name, listed.count(name) > 0);
+    };
+    // Every first page and the index are known before drawing: a folder that holds someone
+    // else's file under one of those names is refused before anything in it changes.
+    if (!mayWrite("index.html")) return false;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        if (!mayWrite(PictureName(numbers[i], fileCount, descs[i].mType, 1))) return false;
+    }
+    std::set<std::string> written;
+    std::vector<IndexEntry> entries;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        PlotOptions options;
+        options.scale = scale;
+        options.numbers = {numbers[i]};
+        options.fileCount = fileCount;
+        const std::vector<std::string> pages = PlotSvgPages(file, {descs[i]}, warning, options);
+        IndexEntry entry{&descs[i], numbers[i], {}};
+        for (size_t page = 0; page < pages.size(); ++page) {
+            const std::string name = PictureName(numbers[i], fileCount, descs[i].mType, page + 1);
+            if (!mayWrite(name) || !WriteOutput("plot", prefix + name, pages[page])) return false;
+            written.insert(name);
+            entry.pages.push_back(name);
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (!WriteOutput("plot", prefix + "index.html",
+                     PlotIndexHtml(file, entries, fileCount, warning, scale))) {
+        return false;
+    }
+    RemoveStalePictures(guard, prefix, listed, written);
+    return true;
+}
+
+}  // namespace
+
+int RunPlot(int argc, char** argv) {
+    // Two readings on the same charts take a command line of their own (compare.cpp).
+    if (IsPlotCompare(argc, argv)) return RunPlotCompare(argc, argv);
+    CLI::App app(
+            "Draws the records that the library reads from a description file, every wave "
+            "of its waveform tables included, as one SVG picture, or as one picture per "
+            "vibrator with an index.html in a folder.",
+            "vibdesc plot");
+    std::string path;
+    app.add_option("FILE", path, "the description file; '-' is standard input")->required();
+    std::string output;
+    AddOutputOption(app, output,
+                    "the SVG file to write; '-' for stdout (default: FILE with .svg, stdout "
+                    "where FILE is not a regular file, as '-'); a folder (ending in '/' or "
+                    "existing) for one SVG per vibrator and an index.html");
+    std::string type;
+    const CLI::Option* typeOption = AddTypeOption(app, type);
+    AmplitudeScale scale = AmplitudeScale::kShared;
+    AddChoice<AmplitudeScale>(
+            app, "--scale", scale,
+            "shared (default): every wave of a vibrator on one amplitude scale; "
+            "per-wave: each wave fills its own chart",
+            {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}});
+    bool overwrite = false;
+    app.add_flag("--overwrite", overwrite,
+                 "replace an existing file that vibdesc did not write (never FILE itself)");
+    // Tolerances belong to --compare; named here they get a message that says so.
+    std::string tolerance;
+    const CLI::Option* toleranceOption = app.add_option("--tolerance", tolerance)->group("");
+    app.footer(
+            "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+            " pixels is more than SVG renderers take: such a file is refused as one\n"
+            "picture, and '-o DIR/' draws it as one picture per vibrator (in pages where a\n"
+            "vibrator alone is that tall), listed in DIR/index.html.\n"
+            "\nExit status:\n"
+            "  0  the file was read to its end and drawn\n"
+            "  1  the file is not well-formed XML or has no root element, its picture could not\n"
+            "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
+            "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)\n"
+            "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
+            "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (toleranceOption->count() > 0) {
+        SayUsageError(app, "--tolerance compares two readings: use it with --compare OLD NEW");
+        return kUsageStatus;
+    }
+    // Standard input, /dev/stdin or a shell's <(...) have no name to put a picture beside.
+    if (output.empty()) output = OutputBeside(path, ".svg");
+    const OutputGuard guard = GuardFor({path}, overwrite);
+    const std::string file = DisplayName(path);
+
+    // The picture and this command's own messages say what went wrong; the library's progress
+    // lines would only be noise here ('vibdesc dump --log-level' shows them).
+    SetLogLevel(LogLevel::kNone);
+    std::vector<KelVibratorDesc> descs;
+    const FileRead read = ReadDescriptionFile(path, descs);
+    if (!read.failure.empty()) {
+        SayReadTrouble("plot", file, read);
+        return read.unreadable ? kUnreadableStatus : 1;
+    }
+    // The records before the stop are still worth a look; the picture says what is missing.
+    const bool stopped = read.stopped;
+
+    const size_t fileCount = descs.size();
+    std::vector<size_t> numbers;
+    for (size_t i = 0; i < descs.size(); ++i) numbers.push_back(i + 1);
+    if (typeOption->count() > 0) {
+        std::vector<KelVibratorDesc> selected;
+        std::vector<size_t> selectedNumbers;
+        std::string types;
+        for (size_t i = 0; i < descs.size(); ++i) {
+            types += (types.empty() ? "" : ", ") + descs[i].mType;
+            if (descs[i].mType == type) {
+                selected.push_back(std::move(descs[i]));
+                selectedNumbers.push_back(i + 1);
+            }
+        }
+        if (selected.empty()) {
+            std::fprintf(stderr, "vibdesc plot: %s: no vibrator has TYPE \"%s\" (%s%s)\n",
+                         file.c_str(), type.c_str(),
+                         descs.empty() ? "it has no vibrators" : "its types: ", types.c_str());
+            return 1;
+        }
+        descs = std::move(selected);
+        numbers = std::move(selectedNumbers);
+    }
+
+    const std::string warning = stopped ? kStoppedMessage : "";
+    if (IsFolder(output)) {
+        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale, guard)) return 1;
+    } else {
+        PlotOptions options;
+        options.scale = scale;
+        options.numbers = numbers;
+        options.fileCount = fileCount;
+        const std::vector<std::string> pages = PlotSvgPages(file, descs, warning, options);
+        if (pages.size() > 1) {
+            std::fprintf(stderr,
+                         "vibdesc plot: %s: the picture of %zu %s would be taller than the %d "
+                         "pixels that SVG renderers take; draw one picture per vibrator with "
+                         "'-o DIR/' (or pick vibrators with --type)\n",
+                         file.c_str(), descs.size(), descs.size() == 1 ? "vibrator" : "vibrators",
+                         static_cast<int>(kMaxPictureHeight));
+            return 1;
+        }
+        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, pages[0])) return 1;
+    }
+    if (stopped) {
+        SayReadTrouble("plot", file, read);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vibdesc
