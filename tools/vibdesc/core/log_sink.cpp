@@ -1,6 +1,7 @@
 #include "core/log_sink.h"
 
 #include "core/read_file.h"
+#include "core/text.h"
 #include "platform/log_text.h"
 
 #include <atomic>
@@ -49,23 +50,6 @@ const char* PriorityWord(int priority) {
     return priority == kInfoPriority ? "info" : "debug";
 }
 
-// The text on one line, its control characters as escapes: the values of a file never reach the
-// terminal raw.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void SetLogLevel(LogLevel level) {
@@ -95,6 +79,6 @@ extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __an
         text.replace(at, sizeof vibdesc::kStdinPath - 1, vibdesc::kStdinShown);
     }
     std::fprintf(stderr, "%s: %s: %s\n", tag, vibdesc::PriorityWord(prio),
-                 vibdesc::Printable(text).c_str());
+                 vibdesc::OneLine(text).c_str());
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "lint/checks.h"
 
 namespace vibdesc {
@@ -32,9 +33,6 @@ std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat f
 
 // "3 errors, 2 warnings in 1 file": what text output sums up on stderr.
 std::string CountLine(const std::vector<FileReport>& files);
-
-// A text shown on one line: line ends and other control characters escaped ("\n", "\x1b").
-std::string OneLine(const std::string& text);
 
 }  // namespace vibdesc
 
