@@ -118,6 +118,15 @@ ToolRun ValidateAgainstSchema(const std::string& path) {
                       "");
 }
 
+std::string ReadAll(const std::string& path);
+
+// xmllint's verdict on a file against the RELAX NG schema, which leaves the root's and the
+// vibrator elements' names free as the library does.
+ToolRun ValidateAgainstRelaxNg(const std::string& path) {
+    return RunProgram({"/usr/bin/xmllint", "--noout", "--relaxng", RELAXNG_PATH, path}, {}, false,
+                      "");
+}
+
 // Every case's diagnostics; and a file that lint passes without error validates against the
 // schema, so that an editor never flags what lint accepts.
 void RunCases(const std::vector<Case>& cases) {
@@ -128,6 +137,9 @@ void RunCases(const std::vector<Case>& cases) {
         if (kOnHost && !HasError(diagnostics)) {
             const ToolRun validation = ValidateAgainstSchema(file.path());
             EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
+            const ToolRun relaxNg = ValidateAgainstRelaxNg(file.path());
+            EXPECT_EQ(relaxNg.status, 0) << c.name << ": " << relaxNg.err;
+            EXPECT_EQ(relaxNg.err.find("Unimplemented"), std::string::npos) << relaxNg.err;
         }
     }
 }
@@ -547,6 +559,48 @@ TEST(LintSchema, RefusesWhatLintCallsAnErrorWhereItKnowsTheNames) {
         const TempFile file(File(vibrator));
         EXPECT_TRUE(HasError(LintPath(file.path()))) << vibrator;
         EXPECT_NE(ValidateAgainstSchema(file.path()).status, 0) << vibrator;
+        EXPECT_NE(ValidateAgainstRelaxNg(file.path()).status, 0) << vibrator;
+    }
+}
+
+// The library reads any root and vibrator element names; the RELAX NG schema accepts them and
+// still checks what is inside, where the XSD knows only <vibrators> and <vibrator>.
+TEST(LintSchema, RelaxNgTakesTheNamesTheLibraryTakes) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    const std::string example = ReadAll(EXAMPLES_DIR "/vibrators.xml");
+    const auto renamed = [&example](const std::string& root, const std::string& vibrator) {
+        std::string text = example;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<vibrators>", "<" + root + ">"},
+              {"</vibrators>", "</" + root + ">"},
+              {"<vibrator ", "<" + vibrator + " "},
+              {"</vibrator>", "</" + vibrator + ">"}}) {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+                text.replace(at, from.size(), to);
+                at += to.size();
+            }
+        }
+        return text;
+    };
+    for (const auto& [root, vibrator] :
+         {std::pair<std::string, std::string>{"vibrators", "vibrator"},
+          {"VIBRATORS", "VIBRATOR"},
+          {"V", "V"},
+          {"devices", "actuator"}}) {
+        SCOPED_TRACE(root + "/" + vibrator);
+        const TempFile good(renamed(root, vibrator));
+        EXPECT_FALSE(HasError(LintPath(good.path())));
+        const ToolRun accepted = ValidateAgainstRelaxNg(good.path());
+        EXPECT_EQ(accepted.status, 0) << accepted.err;
+        EXPECT_EQ(accepted.err.find("Unimplemented"), std::string::npos) << accepted.err;
+        const bool usualNames = root == "vibrators" && vibrator == "vibrator";
+        EXPECT_EQ(ValidateAgainstSchema(good.path()).status == 0, usualNames);
+        // Inside a vibrator of another name the values are still checked.
+        std::string bad = renamed(root, vibrator);
+        bad.replace(bad.find("SAMPLE_RATE=\"48000\""), 19, "SAMPLE_RATE=\"fast\"");
+        const TempFile refused(bad);
+        EXPECT_TRUE(HasError(LintPath(refused.path())));
+        EXPECT_NE(ValidateAgainstRelaxNg(refused.path()).status, 0);
     }
 }
 
