@@ -20,8 +20,12 @@ void QuietStructured(void* /*context*/, Error* /*error*/) {}
 int RunVersion(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(
-                "Prints the version of vibdesc and of the library it comes with.\n"
-                "Usage: vibdesc version\n",
+                "Prints the version of vibdesc, which is that of the library it comes with: the\n"
+                "two are built and released together.\n"
+                "Usage: vibdesc version\n"
+                "\n"
+                "Exit status:\n"
+                "  0  always\n",
                 stdout);
         return 0;
     }

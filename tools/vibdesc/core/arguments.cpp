@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vibdesc {
 
@@ -20,6 +21,21 @@ void SayUsageError(const CLI::App& app, std::string what) {
 }
 
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
+    // A positional's help says what it is; CLI11's "TEXT" and "REQUIRED" say nothing more (the
+    // usage line shows what is required).
+    app.get_formatter()->label("REQUIRED", "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_positional()) option->type_name("");
+    }
+    // --help wins wherever it stands, also behind an option that wants values
+    // ("plot --compare --help").
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(app.help().c_str(), stdout);
+            return 0;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

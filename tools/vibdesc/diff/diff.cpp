@@ -68,6 +68,11 @@ int RunDiff(int argc, char** argv) {
     AddToleranceOption(app, tolerance,
                        "real numbers (LRA parameters, boundary lists, frequencies, samples, "
                        "LENGTH)");
+    app.footer(
+            "Exit status:\n"
+            "  0  the two files read the same\n"
+            "  1  they read differently\n"
+            "  2  wrong usage, or a file that cannot be read or is not a well-formed description");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     // Only the comparison and this command's own messages are shown.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ std::string CheckLines(const char* indent) {
     return text;
 }
 
+// Lint's usage line, with FILE... required as it is.
+class RequiredFilesFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* /*app*/, std::string name) const override {
+        return "Usage: " + name + " [OPTIONS] FILE...\n";
+    }
+};
+
 }  // namespace
 
 int RunLint(int argc, char** argv) {
@@ -141,11 +150,18 @@ int RunLint(int argc, char** argv) {
     app.add_option("FILE", files,
                    "description files, checked in order, each once however often it is named; "
                    "'-' is standard input");
+    // FILE is required, but said so only after --enable and --disable are looked at: a file
+    // that one of them took as its check is the likelier fault.
+    app.formatter(std::make_shared<RequiredFilesFormatter>());
     app.footer(
             "A file turns checks off with a comment where the library reads nothing, before the\n"
-            "root element or between vibrator elements:\n"
-            "  <!-- vibdesc-lint: disable=CHECK,... -->       for the next vibrator element\n"
-            "  <!-- vibdesc-lint: disable-file=CHECK,... -->  for the whole file\n"
+            "root element or between vibrator elements; a reason may follow a lone '-'.\n"
+            "\n"
+            "For the next vibrator element:\n"
+            "  <!-- vibdesc-lint: disable=CHECK,... - reason -->\n"
+            "\n"
+            "For the whole file:\n"
+            "  <!-- vibdesc-lint: disable-file=CHECK,... -->\n"
             "\nChecks:\n" +
             CheckLines("  ") +
             "\nExit status:\n"
@@ -155,11 +171,16 @@ int RunLint(int argc, char** argv) {
             "\nEnvironment:\n"
             "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
             "            (auto never colours when stdout is not a terminal or TERM is dumb)");
-    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    // --list-checks needs no FILE, which every other use of lint does.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "--list-checks") == 0) listChecks = true;
+    }
     if (listChecks) {
         std::fputs(CheckLines("").c_str(), stdout);
         return 0;
     }
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     std::set<std::string> enabled;
     std::set<std::string> disabled;
     if (!AddChecks(app, "--enable", enable, enabled) ||

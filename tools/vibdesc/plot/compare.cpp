@@ -49,7 +49,7 @@ int RunPlotCompare(int argc, char** argv) {
     app.add_option("--compare", files, "the description files before and after the change")
             ->expected(2)
             ->required()
-            ->type_name("OLD NEW");
+            ->option_text("OLD NEW");
     std::string output;
     AddOutputOption(app, output,
                     "the SVG file to write; '-' for stdout (default: NEW with .compare.svg, "
@@ -61,6 +61,14 @@ int RunPlotCompare(int argc, char** argv) {
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never OLD or NEW)");
+    app.footer(
+            "Exit status:\n"
+            "  0  both files were read to their ends and drawn\n"
+            "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
+            "     written or is too tall for one SVG, or a reading stopped at a vibrator element\n"
+            "     without TYPE (the vibrators before it are still drawn, with a banner)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];

@@ -106,9 +106,19 @@ int RunPlot(int argc, char** argv) {
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never FILE itself)");
+    // --compare takes a command line of its own (compare.cpp); it stands here for the help.
+    std::vector<std::string> compared;
+    app.add_option("--compare", compared,
+                   "draw the readings of two files on the same charts instead ('vibdesc plot "
+                   "--compare --help' tells its options)")
+            ->expected(2)
+            ->option_text("OLD NEW");
     // Tolerances belong to --compare; named here they get a message that says so.
     std::string tolerance;
-    const CLI::Option* toleranceOption = app.add_option("--tolerance", tolerance)->group("");
+    const CLI::Option* toleranceOption =
+            app.add_option("--tolerance", tolerance,
+                           "with --compare: samples that differ by at most ABS count as equal")
+                    ->type_name("ABS");
     app.footer(
             "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
             " pixels is more than SVG renderers take: such a file is refused as one\n"
@@ -120,9 +130,7 @@ int RunPlot(int argc, char** argv) {
             "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
             "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
             "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary)\n"
-            "\nvibdesc plot --compare OLD NEW [-o OUT] [--type NAME] [--tolerance ABS] draws "
-            "both files' readings on the same charts (OUT: NEW with .compare.svg).\n");
+            "     permission, empty, binary)\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (toleranceOption->count() > 0) {
         SayUsageError(app, "--tolerance compares two readings: use it with --compare OLD NEW");

@@ -20,8 +20,9 @@ int RunSchema(int argc, char** argv) {
     app.add_flag("--relaxng", relaxNg,
                  "print the RELAX NG schema instead, which leaves the names of the root and the "
                  "vibrator elements free");
-    app.footer("Exit status:\n  0  the schema was printed\n  1  it could not be written\n"
-               "  2  wrong usage");
+    app.footer(
+            "Exit status:\n  0  the schema was printed\n  1  it could not be written\n"
+            "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const char* text = relaxNg ? kRelaxNgText : kSchemaText;
     const std::size_t size = std::strlen(text);

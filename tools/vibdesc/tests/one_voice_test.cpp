@@ -166,5 +166,40 @@ TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
     }
 }
 
+// Each command's --help lists every option it takes, its exit statuses, and no noise of the
+// parser's own ("TEXT", "REQUIRED", "ABS:ABS", "x 2").
+TEST(OneVoice, EveryHelpListsItsOptionsAndExitStatuses) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> names;  // what the help must name
+    } cases[] = {
+            {{"dump", "--help"}, {"--format", "--log-level", "FILE"}},
+            {{"lint", "--help"},
+             {"Usage: vibdesc lint [OPTIONS] FILE...", "--device", "--show-source", "--enable",
+              "--list-checks"}},
+            {{"plot", "--help"},
+             {"--compare OLD NEW", "--tolerance ABS", "--overwrite", "--scale"}},
+            {{"plot", "--compare", "--help"}, {"--compare OLD NEW", "--tolerance ABS", "--type"}},
+            {{"plot", "--compare", "a.xml", "--help"}, {"--compare OLD NEW"}},
+            {{"diff", "--help"}, {"--format", "--tolerance ABS", "integers, flags and texts"}},
+            {{"schema", "--help"}, {"--relaxng"}},
+            {{"version", "--help"}, {"that of the library"}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Exit status:"), std::string::npos) << run.out;
+        for (const std::string& name : c.names) {
+            EXPECT_NE(run.out.find(name), std::string::npos) << name << " in:\n" << run.out;
+        }
+        for (const char* noise : {" TEXT", "REQUIRED", "ABS:ABS", " x 2"}) {
+            EXPECT_EQ(run.out.find(noise), std::string::npos) << noise << " in:\n" << run.out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vibdesc_test
