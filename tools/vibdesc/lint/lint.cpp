@@ -157,11 +157,9 @@ int RunLint(int argc, char** argv) {
             "A file turns checks off with a comment where the library reads nothing, before the\n"
             "root element or between vibrator elements; a reason may follow a lone '-'.\n"
             "\n"
-            "For the next vibrator element:\n"
-            "  <!-- vibdesc-lint: disable=CHECK,... - reason -->\n"
+            "  <!-- vibdesc-lint: disable=CHECK,... - reason -->  the next vibrator element\n"
             "\n"
-            "For the whole file:\n"
-            "  <!-- vibdesc-lint: disable-file=CHECK,... -->\n"
+            "  <!-- vibdesc-lint: disable-file=CHECK,... -->  the whole file\n"
             "\nChecks:\n" +
             CheckLines("  ") +
             "\nExit status:\n"
