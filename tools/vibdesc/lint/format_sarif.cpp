@@ -84,7 +84,7 @@ std::string SarifFormat(const std::vector<FileReport>& files) {
         rules.push_back({{"id", check.name},
                          {"name", FriendlyName(check.name)},
                          {"shortDescription", {{"text", check.description}}},
-                         {"helpUri", std::string(KEL_VIBDESC_DOCS_URI) + "#" + check.name},
+                         {"helpUri", std::string(KEL_VIBDESC_DOCS_URI) + "#explain-" + check.name},
                          {"defaultConfiguration", {{"level", SeverityName(check.severity)}}}});
     }
     Json results = Json::array();

@@ -86,6 +86,16 @@ std::string CheckLines(const char* indent) {
     return text;
 }
 
+// --explain CHECK: what the check reports, why it matters to the device, how to fix it, and
+// where README says the same.
+std::string Explanation(const CheckInfo& check) {
+    const CheckExplanation& explanation = ExplanationOf(CheckIndex(check.name));
+    return std::string(check.name) + " (" + SeverityName(check.severity) + "): " +
+           check.description + "\n\nWhy it matters: " + explanation.why +
+           "\nHow to fix it: " + explanation.fix + "\n\nMore: " + KEL_VIBDESC_DOCS_URI +
+           "#explain-" + check.name + "\n";
+}
+
 // Lint's usage line, with FILE... required as it is.
 class RequiredFilesFormatter : public CLI::Formatter {
   public:
@@ -139,6 +149,11 @@ int RunLint(int argc, char** argv) {
     bool showSource = false;
     app.add_flag("--show-source", showSource,
                  "text: show each diagnostic's line of the file with a caret under its column");
+    std::string explain;
+    app.add_option("--explain", explain,
+                   "print what CHECK reports, why it matters to the device and how to fix it, "
+                   "then exit")
+            ->type_name("CHECK");
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
@@ -169,10 +184,20 @@ int RunLint(int argc, char** argv) {
             "\nEnvironment:\n"
             "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
             "            (auto never colours when stdout is not a terminal or TERM is dumb)");
-    // --list-checks needs no FILE, which every other use of lint does.
+    // --list-checks and --explain need no FILE, which every other use of lint does.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "--list-checks") == 0) listChecks = true;
+        const bool explainNext = std::strcmp(argv[i], "--explain") == 0 && i + 1 < argc;
+        if (explainNext || std::strncmp(argv[i], "--explain=", 10) == 0) {
+            std::set<std::string> named;
+            const std::vector<std::string> value = {explainNext ? argv[i + 1] : argv[i] + 10};
+            if (!AddChecks(app, "--explain", value, named)) return kUsageStatus;
+            for (const std::string& name : named) {
+                std::fputs(Explanation(*FindCheck(name)).c_str(), stdout);
+            }
+            return 0;
+        }
     }
     if (listChecks) {
         std::fputs(CheckLines("").c_str(), stdout);

@@ -1142,6 +1142,45 @@ TEST(LintCommand, RuleControl) {
             << unknown.err;
 }
 
+// --explain and README's "What each check means" say the same of every check, and SARIF's
+// helpUri points there.
+TEST(LintCommand, ExplainAgreesWithReadme) {
+    if (!kOnHost) GTEST_SKIP() << "README stays in the source tree";
+    std::string readme = ReadAll(README_PATH);
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const auto plain = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::string out;
+        for (const char c : text) {
+            if (c != '`' && c != '*' && !(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+        }
+        return out;
+    };
+    for (std::size_t i = 0; i < vibdesc::kCheckCount; ++i) {
+        const std::string name = vibdesc::kChecks[i].name;
+        SCOPED_TRACE(name);
+        const ToolRun run = RunLint({"--explain", name});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string anchor = "<a id=\"explain-" + name + "\"></a>";
+        const std::size_t at = readme.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        const std::string entry = plain(readme.substr(at + anchor.size(), 1200));
+        const vibdesc::CheckExplanation& explanation = vibdesc::ExplanationOf(i);
+        for (const std::string& part :
+             {name + " (" + vibdesc::SeverityName(vibdesc::kChecks[i].severity) +
+                      "): " + vibdesc::kChecks[i].description,
+              "Why it matters: " + std::string(explanation.why),
+              "How to fix it: " + std::string(explanation.fix)}) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+            EXPECT_NE(entry.find(plain(part)), std::string::npos) << part << "\n" << entry;
+        }
+        EXPECT_NE(run.out.find("#explain-" + name + "\n"), std::string::npos) << run.out;
+    }
+    const ToolRun misspelt = RunLint({"--explain", "no-numbr"});
+    EXPECT_EQ(misspelt.status, 2);
+    EXPECT_NE(misspelt.err.find("did you mean 'no-number'?"), std::string::npos) << misspelt.err;
+}
+
 // --list-checks and README's table of checks come from one table and must say the same.
 TEST(LintCommand, ListChecksAgreesWithReadme) {
     if (!kOnHost) GTEST_SKIP() << "README stays in the source tree";
