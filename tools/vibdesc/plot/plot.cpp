@@ -185,8 +185,9 @@ int RunPlot(int argc, char** argv) {
         options.scale = scale;
         options.numbers = numbers;
         options.fileCount = fileCount;
-        const std::vector<std::string> pages = PlotSvgPages(file, descs, warning, options);
-        if (pages.size() > 1) {
+        // Decided from the layout's heights before anything is drawn: a file too tall costs
+        // no more than measuring it.
+        if (PlotSvgHeight(file, descs, warning, options) > kMaxPictureHeight) {
             std::fprintf(stderr,
                          "vibdesc plot: %s: the picture of %zu %s would be taller than the %d "
                          "pixels that SVG renderers take; draw one picture per vibrator with "
@@ -195,7 +196,10 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, pages[0])) return 1;
+        if (!MayWrite("plot", guard, output) ||
+            !WriteOutput("plot", output, PlotSvg(file, descs, warning, options))) {
+            return 1;
+        }
     }
     if (stopped) {
         SayReadTrouble("plot", file, read);

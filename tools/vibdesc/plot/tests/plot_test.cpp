@@ -571,6 +571,38 @@ TEST(PlotSvg, PictureNamesAreSafeAndApart) {
 
 // A tall picture in pages: each page no taller than asked, the pages together showing the whole
 // picture in order, and no chart or table row cut by a page's edge.
+// The height that decides whether a file fits in one picture is the drawn picture's, found
+// without drawing: for records of every shape, tables and warning included.
+TEST(PlotSvg, HeightIsKnownBeforeDrawing) {
+    std::vector<KelVibratorDesc> records;
+    for (size_t waves : {0u, 1u, 4u, 5u, 13u}) {
+        KelVibratorDesc desc = OneWave({0, 1, -1});
+        desc.mType = "T" + std::to_string(waves);
+        desc.mAWaveDesc.mWaveParas[0].assign(waves, {0.5f, -0.5f});
+        desc.mAWaveDesc.mWaveLengths[0].assign(waves, 2);
+        desc.mAWaveDesc.mWaveParas[3].assign(waves / 2, {1});
+        desc.mAWaveDesc.mWaveLengths[3].assign(waves / 2, 1);
+        desc.mLraParas = {{"F0", 170}, {"Q", 12.5f}};
+        desc.mBoundaryParas = {{"AMP_LIMIT", {1, 0.9f, 0.8f}}};
+        records.push_back(desc);
+    }
+    for (const std::string& warning : {std::string(), std::string("a banner")}) {
+        for (vibdesc::AmplitudeScale scale :
+             {vibdesc::AmplitudeScale::kShared, vibdesc::AmplitudeScale::kPerWave}) {
+            vibdesc::PlotOptions options;
+            options.scale = scale;
+            for (size_t count = 0; count <= records.size(); ++count) {
+                const std::vector<KelVibratorDesc> some(records.begin(), records.begin() + count);
+                const Doc doc = ParseSvg(vibdesc::PlotSvg("f.xml", some, warning, options));
+                ASSERT_TRUE(doc);
+                EXPECT_EQ(vibdesc::PlotSvgHeight("f.xml", some, warning, options),
+                          NumAttr(xmlDocGetRootElement(doc.get()), "height"))
+                        << count << " records";
+            }
+        }
+    }
+}
+
 TEST(PlotSvg, PagesCutBetweenChartsAndRows) {
     KelVibratorDesc desc = OneWave({0, 1});
     for (int i = 0; i < 40; ++i) {
