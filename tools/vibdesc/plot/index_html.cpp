@@ -1,15 +1,7 @@
 // A folder's index.html, and its pictures' file names.
 #include "plot/index_html.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/output.h"
 #include "core/text.h"
@@ -34,23 +26,38 @@ std::string PictureName(size_t number, size_t fileCount, const std::string& type
     return name + ".svg";
 }
 
-std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
-                          size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+namespace {
+
+// An index page up to its heading: the mark by which vibdesc knows its own index again, the
+// title, the style.
+std::string IndexHead(const std::string& title) {
     std::string out = "<!DOCTYPE html>\n" + std::string(kWrittenMark) +
                       "\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      Escaped(file) + ": vibrator descriptions</title>\n";
+                      Escaped(title) + "</title>\n";
     out += "<style>body{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;color:#1f2328;"
            "margin:24px}table{border-collapse:collapse}th,td{text-align:left;padding:4px 12px;"
            "border-bottom:1px solid #d1d9e0}th{background:#f6f8fa}td.n{text-align:right}"
            ".m{color:#59636e}.warn{background:#fff8c5;border:1px solid #d4a72c;padding:6px 12px}"
            "</style>\n</head>\n<body>\n";
+    return out;
+}
+
+const char* ScaleWords(AmplitudeScale scale) {
+    return scale == AmplitudeScale::kShared ? "one scale for every wave of a vibrator."
+                                            : "each wave on a scale of its own.";
+}
+
+}  // namespace
+
+std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
+                          size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+    std::string out = IndexHead(file + ": vibrator descriptions");
     out += "<h1>" + Escaped(file) + "</h1>\n<p class=\"m\">";
     out += entries.size() == fileCount ? Count(fileCount, "vibrator", "vibrators")
                                        : std::to_string(entries.size()) + " of " +
                                                  Count(fileCount, "vibrator", "vibrators");
     out += ", a picture each. Amplitude: ";
-    out += scale == AmplitudeScale::kShared ? "one scale for every wave of a vibrator."
-                                            : "each wave on a scale of its own.";
+    out += ScaleWords(scale);
     out += "</p>\n";
     if (!warning.empty()) out += "<p class=\"warn\">" + Escaped(warning) + "</p>\n";
     out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>PLATFORM</th><th>SAMPLE_RATE</th>"
@@ -80,55 +87,27 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
     return out;
 }
 
-namespace {
-
-// A picture's name as PictureName makes it: no folder, no leading dot, ".svg" at the end.
-bool IsPictureName(const std::string& name) {
-    if (name.size() < 5 || name[0] == '.' || name.compare(name.size() - 4, 4, ".svg") != 0) {
-        return false;
+std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
+                             const std::vector<CompareIndexEntry>& entries, size_t pairCount,
+                             const std::string& warning, AmplitudeScale scale) {
+    const std::string title = oldFile + kArrow + newFile;
+    std::string out = IndexHead(title + ": vibrator descriptions compared");
+    out += "<h1>" + Escaped(title) + "</h1>\n<p class=\"m\">";
+    out += std::to_string(entries.size()) + " of " + Count(pairCount, "vibrator", "vibrators") +
+           (entries.size() == 1 ? " differs" : " differ") +
+           ", a picture each; the others read the same. Amplitude: " + ScaleWords(scale) + "</p>\n";
+    if (!warning.empty()) out += "<p class=\"warn\">" + Escaped(warning) + "</p>\n";
+    out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>what</th></tr></thead>\n<tbody>\n";
+    for (const CompareIndexEntry& entry : entries) {
+        out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
+               std::to_string(entry.number) + "</td><td><a href=\"" + Escaped(entry.picture) +
+               "\">" + Escaped(entry.label) + "</a></td><td>" + Escaped(entry.status) +
+               "</td></tr>\n";
     }
-    for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-        if (!plain) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::set<std::string> ListedPictures(const std::string& folder) {
-    const std::string index = folder + "index.html";
-    std::set<std::string> listed;
-    if (!HasWrittenMark(index)) return listed;
-    std::ifstream in(index, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr char kHref[] = "href=\"";
-    for (size_t at = text.find(kHref); at != std::string::npos; at = text.find(kHref, at)) {
-        at += sizeof kHref - 1;
-        const size_t end = text.find('"', at);
-        if (end == std::string::npos) break;
-        const std::string name = text.substr(at, end - at);
-        if (IsPictureName(name)) listed.insert(name);
-    }
-    return listed;
-}
-
-void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
-                         const std::set<std::string>& listed,
-                         const std::set<std::string>& written) {
-    for (const std::string& name : listed) {
-        if (written.count(name) > 0) continue;
-        const std::string path = folder + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || IsInput(guard, path)) {
-            continue;
-        }
-        if (::unlink(path.c_str()) != 0) {
-            std::fprintf(stderr, "vibdesc plot: cannot remove the earlier picture %s: %s\n",
-                         path.c_str(), std::strerror(errno));
-        }
-    }
+    out += "</tbody>\n</table>\n";
+    if (entries.empty()) out += "<p class=\"m\">The two files read the same.</p>\n";
+    out += "</body>\n</html>\n";
+    return out;
 }
 
 }  // namespace vibdesc

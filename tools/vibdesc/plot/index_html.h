@@ -33,14 +33,20 @@ struct IndexEntry {
 std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
                           size_t fileCount, const std::string& warning, AmplitudeScale scale);
 
-// The pictures that vibdesc's own index.html in `folder` (ending in '/') lists; none when there
-// is no such index. Only plain names of pictures count: nothing outside the folder.
-std::set<std::string> ListedPictures(const std::string& folder);
+// A vibrator that differs between two readings, in the index of a folder of compared pictures:
+// its number among the pairs, its label (TYPE, or TYPE#k), what changed, and its picture.
+struct CompareIndexEntry {
+    size_t number;
+    std::string label;
+    std::string status;  // "3 changes", "added", "removed"
+    std::string picture;
+};
 
-// Removes from `folder` the pictures of `listed` that this run did not write again (`written`),
-// leaving every other file alone; an input is never removed.
-void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
-                         const std::set<std::string>& listed, const std::set<std::string>& written);
+// The index.html of `plot --compare -o DIR/`: both files, how many of the `pairCount` vibrators
+// differ, and a line per one that does, linking its picture.
+std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
+                             const std::vector<CompareIndexEntry>& entries, size_t pairCount,
+                             const std::string& warning, AmplitudeScale scale);
 
 }  // namespace vibdesc
 

@@ -2,7 +2,6 @@
 // as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "core/read_file.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
+#include "plot/folder.h"
 #include "plot/index_html.h"
 #include "plot/options.h"
 #include "plot/picture.h"
@@ -21,39 +21,21 @@
 namespace vibdesc {
 namespace {
 
-// Whether OUT names a folder of pictures rather than one picture: it ends in '/' or is a folder.
-bool IsFolder(const std::string& output) {
-    std::error_code ignored;
-    return !output.empty() &&
-           (output.back() == '/' || std::filesystem::is_directory(output, ignored));
-}
-
 // One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
 // The pictures that an earlier run listed there and this one does not write again are removed;
 // nothing else in the folder is touched.
-bool WriteFolder(const std::string& folder, const std::string& file,
+bool WriteFolder(const std::string& output, const std::string& file,
                  const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
                  size_t fileCount, const std::string& warning, AmplitudeScale scale,
                  const OutputGuard& guard) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    const std::set<std::string> listed = ListedPictures(prefix);
-    const auto mayWrite = [&](const std::string& name) {
-        return MayWrite("plot", guard, prefix + name, listed.count(name) > 0);
-    };
     // Every first page and the index are known before drawing: a folder that holds someone
     // else's file under one of those names is refused before anything in it changes.
-    if (!mayWrite("index.html")) return false;
+    std::vector<std::string> firstPages;
     for (size_t i = 0; i < descs.size(); ++i) {
-        if (!mayWrite(PictureName(numbers[i], fileCount, descs[i].mType, 1))) return false;
+        firstPages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, 1));
     }
-    std::set<std::string> written;
+    PictureFolder folder;
+    if (!OpenPictureFolder(output, guard, firstPages, folder)) return false;
     std::vector<IndexEntry> entries;
     for (size_t i = 0; i < descs.size(); ++i) {
         PlotOptions options;
@@ -64,18 +46,12 @@ bool WriteFolder(const std::string& folder, const std::string& file,
         IndexEntry entry{&descs[i], numbers[i], {}};
         for (size_t page = 0; page < pages.size(); ++page) {
             const std::string name = PictureName(numbers[i], fileCount, descs[i].mType, page + 1);
-            if (!mayWrite(name) || !WriteOutput("plot", prefix + name, pages[page])) return false;
-            written.insert(name);
+            if (!WriteIntoFolder(folder, name, pages[page])) return false;
             entry.pages.push_back(name);
         }
         entries.push_back(std::move(entry));
     }
-    if (!WriteOutput("plot", prefix + "index.html",
-                     PlotIndexHtml(file, entries, fileCount, warning, scale))) {
-        return false;
-    }
-    RemoveStalePictures(guard, prefix, listed, written);
-    return true;
+    return CloseWithIndex(folder, PlotIndexHtml(file, entries, fileCount, warning, scale));
 }
 
 }  // namespace

@@ -1093,5 +1093,55 @@ TEST(Plot, FolderLosesOnlyTheEarlierRunsPictures) {
     EXPECT_TRUE(ParseSvg(ReadFile(other + "002-SECOND.svg")));
 }
 
+// --compare shares a vibrator's amplitude scale over both readings unless asked not to: a weak
+// slot stays weak beside a strong one, as in plot.
+TEST(PlotCompareSvg, ChartsShareTheVibratorsScaleUnlessAskedNotTo) {
+    KelVibratorDesc before = OneWave({0, 1, 0, -1});
+    before.mAWaveDesc.mWaveParas[3].push_back({0, 0.1f, 0, -0.1f});
+    before.mAWaveDesc.mWaveLengths[3].push_back(4);
+    KelVibratorDesc after = before;
+    after.mAWaveDesc.mWaveParas[3][0][1] = 0.12f;
+    for (const auto& [scale, weakTop] : {std::pair<vibdesc::AmplitudeScale, const char*>{
+                                                 vibdesc::AmplitudeScale::kShared, "\n1\n"},
+                                         {vibdesc::AmplitudeScale::kPerWave, "\n0.12\n"}}) {
+        const Doc doc = ParseSvg(
+                vibdesc::PlotCompareSvg("a.xml", {before}, "b.xml", {after}, 0, "", scale));
+        ASSERT_TRUE(doc);
+        const std::vector<const xmlNode*> weak = Find(ById(doc, "v1-slot3"), "g", "chart");
+        ASSERT_EQ(weak.size(), 1u);
+        EXPECT_TRUE(Contains(Texts(weak[0]), weakTop)) << Texts(weak[0]);
+    }
+}
+
+// --compare -o DIR/: a picture per vibrator that differs and an index that lists them; a run on
+// files that read the same leaves the index alone, the earlier pictures removed.
+TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
+    const TempDir dir;
+    const std::string folder = dir / "compared/";
+    std::string retuned = ReadFile(VIBDESC_SOURCE_DIR "/" + std::string(kExample));
+    retuned.replace(retuned.find("0, 0.58, 0.68, 0.399"), 20, "0, 0.58, 0.399");
+    const std::string copy = dir / "retuned.xml";
+    { std::ofstream(copy) << retuned; }
+    const ToolRun run = RunVibdesc({"plot", "--compare", kExample, copy, "-o", folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"001-LRA_MAIN.svg", "index.html"}));
+    const std::string svg = ReadFile(folder + "001-LRA_MAIN.svg");
+    EXPECT_TRUE(ParseSvg(svg));
+    EXPECT_TRUE(Contains(svg, "LRA_MAIN")) << svg.substr(0, 300);
+    EXPECT_FALSE(Contains(svg, "ERM_AUX"));
+    const std::string index = ReadFile(folder + "index.html");
+    EXPECT_TRUE(Contains(index, "1 of 2 vibrators differs")) << index;
+    EXPECT_TRUE(Contains(index, "href=\"001-LRA_MAIN.svg\"")) << index;
+
+    const ToolRun same = RunVibdesc({"plot", "--compare", kExample, kExample, "-o", folder});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_FALSE(Exists(folder + "001-LRA_MAIN.svg"));
+    EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
+}
+
 }  // namespace
 }  // namespace vibdesc_test
