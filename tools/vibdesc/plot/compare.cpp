@@ -105,14 +105,11 @@ int RunPlotCompare(int argc, char** argv) {
     double tolerance = 0;
     AddToleranceOption(app, tolerance, "samples and other real numbers");
     AmplitudeScale scale = AmplitudeScale::kShared;
-    AddChoice<AmplitudeScale>(
-            app, "--scale", scale,
-            "shared (default): every chart of a vibrator on one amplitude scale over both "
-            "readings; per-wave: each chart on the scale of its two waves",
-            {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}});
+    AddScaleOption(app, scale,
+                   "shared (default): every chart of a vibrator on one amplitude scale over both "
+                   "readings; per-wave: each chart on the scale of its two waves");
     bool overwrite = false;
-    app.add_flag("--overwrite", overwrite,
-                 "replace an existing file that vibdesc did not write (never OLD or NEW)");
+    AddOverwriteOption(app, overwrite, "OLD or NEW");
     app.footer(
             "Exit status:\n"
             "  0  both files were read to their ends and drawn\n"

@@ -74,14 +74,11 @@ int RunPlot(int argc, char** argv) {
     std::string type;
     const CLI::Option* typeOption = AddTypeOption(app, type);
     AmplitudeScale scale = AmplitudeScale::kShared;
-    AddChoice<AmplitudeScale>(
-            app, "--scale", scale,
-            "shared (default): every wave of a vibrator on one amplitude scale; "
-            "per-wave: each wave fills its own chart",
-            {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}});
+    AddScaleOption(app, scale,
+                   "shared (default): every wave of a vibrator on one amplitude scale; "
+                   "per-wave: each wave fills its own chart");
     bool overwrite = false;
-    app.add_flag("--overwrite", overwrite,
-                 "replace an existing file that vibdesc did not write (never FILE itself)");
+    AddOverwriteOption(app, overwrite, "FILE itself");
     // --compare takes a command line of its own (compare.cpp); it stands here for the help.
     std::vector<std::string> compared;
     app.add_option("--compare", compared,

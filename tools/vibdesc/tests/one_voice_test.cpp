@@ -26,8 +26,10 @@ std::vector<std::vector<std::string>> Commands(const std::string& good, const st
             {"diff", good, bad}};
 }
 
-// Runs vibdesc as the user "nobody" (root reads every file), stdout and stderr apart.
+// Runs vibdesc as the user "nobody" (root reads every file), stdout and stderr apart; another
+// user than root cannot read the file anyway and runs it as itself.
 ToolRun RunAsNobody(const std::vector<std::string>& args, const std::string& dir) {
+    if (::geteuid() != 0) return RunVibdesc(args, dir);
     std::string command = "cd '" + dir +
                           "' && setpriv --reuid=65534 --regid=65534 --clear-groups " + VIBDESC_PATH;
     for (const std::string& arg : args) command += " '" + arg + "'";
