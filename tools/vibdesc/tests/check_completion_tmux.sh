@@ -26,15 +26,24 @@ tmux -L "$socket" -f /dev/null new-session -d -x 250 -y 60 -s check \
     "env -i HOME=$work TERM=xterm PATH=/usr/bin:/bin bash --noprofile --rcfile $work/bashrc -i"
 status=0
 screen() { tmux -L "$socket" capture-pane -p -t check; }
-# type KEYS...: sends them, waits for the shell to settle, and prints the screen.
+# type KEYS...: sends them, and waits until the screen has stood still for a second (the
+# completion runs vibdesc, which a sanitizer's build or a busy machine slows), at most 60 s.
 type_keys() {
     tmux -L "$socket" send-keys -t check "$@"
-    sleep 1.5
+    local before="" now still=0 waited=0
+    while [ "$still" -lt 5 ] && [ "$waited" -lt 300 ]; do
+        sleep 0.2
+        now=$(screen)
+        if [ "$now" = "$before" ]; then still=$((still + 1)); else still=0; fi
+        before=$now
+        waited=$((waited + 1))
+    done
 }
 clear_line() { type_keys C-u C-l; }
 # The prompt line after typing: the shell's last "$ " line.
 last_line() { screen | grep '^\$ ' | tail -n 1; }
-sleep 1
+# The shell is up when its prompt shows.
+for _ in $(seq 100); do screen | grep -q '^\$' && break; sleep 0.2; done
 # expect_line TEXT KEYS...: typing KEYS leaves TEXT on the command line.
 expect_line() {
     local text=$1
