@@ -10,6 +10,8 @@ int RunDump(int argc, char** argv);
 int RunLint(int argc, char** argv);
 int RunPlot(int argc, char** argv);
 int RunDiff(int argc, char** argv);
+int RunFmt(int argc, char** argv);
+int RunLsp(int argc, char** argv);
 
 // `vibdesc plot --compare OLD NEW`, which RunPlot hands on when IsPlotCompare.
 bool IsPlotCompare(int argc, char** argv);

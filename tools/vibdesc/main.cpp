@@ -14,6 +14,7 @@ constexpr char kUsage[] =
         "  lint     report what the library would read differently from what was meant\n"
         "  plot     draw the waveform tables of a file as SVG\n"
         "  diff     show what the library reads differently from two files\n"
+        "  fmt      lay files out in one layout that reads to exactly the same records\n"
         "  schema   print the XML Schema of description files, for editors\n"
         "  version  print vibdesc's version (also --version)\n"
         "\n"
@@ -22,8 +23,8 @@ constexpr char kUsage[] =
         "\n"
         "Exit status:\n"
         "  0  success (diff: the two files read the same)\n"
-        "  1  a file could not be read or was not read to its end, lint found an error, or\n"
-        "     diff found a difference\n"
+        "  1  a file could not be read or was not read to its end, lint found an error,\n"
+        "     diff found a difference, or fmt --check found a file not in its layout\n"
         "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
         "\n"
         "Environment:\n"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
         if (std::strcmp(command, "schema") == 0) return vibdesc::RunSchema(argc - 1, argv + 1);
         if (std::strcmp(command, "diff") == 0) return vibdesc::RunDiff(argc - 1, argv + 1);
+        if (std::strcmp(command, "fmt") == 0) return vibdesc::RunFmt(argc - 1, argv + 1);
         if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
             if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
                 std::fputs(
