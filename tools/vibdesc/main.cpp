@@ -15,6 +15,7 @@ constexpr char kUsage[] =
         "  plot     draw the waveform tables of a file as SVG\n"
         "  diff     show what the library reads differently from two files\n"
         "  fmt      lay files out in one layout that reads to exactly the same records\n"
+        "  lsp      serve lint, hover, completion and fmt to editors (Language Server Protocol)\n"
         "  schema   print the XML Schema of description files, for editors\n"
         "  version  print vibdesc's version (also --version)\n"
         "\n"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "schema") == 0) return vibdesc::RunSchema(argc - 1, argv + 1);
         if (std::strcmp(command, "diff") == 0) return vibdesc::RunDiff(argc - 1, argv + 1);
         if (std::strcmp(command, "fmt") == 0) return vibdesc::RunFmt(argc - 1, argv + 1);
+        if (std::strcmp(command, "lsp") == 0) return vibdesc::RunLsp(argc - 1, argv + 1);
         if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
             if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
                 std::fputs(
