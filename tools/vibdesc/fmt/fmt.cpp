@@ -1,6 +1,7 @@
 // vibdesc fmt: each file in one layout that reads to exactly what the file read before, or,
 // with --check, a unified diff towards it; with -i the file itself, replaced atomically.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,40 @@ std::string UnifiedDiff(const std::string& name, const std::string& before,
     out << "--- " << name << "\n+++ " << name << " (formatted)\n";
     diff.printUnifiedFormat(out);
     return out.str();
+}
+
+// Standard input, read once into a file in memory: /proc/self/fd/0 cannot be opened when it is a
+// socket, as editors often give it.
+bool ParseStandardInput(ParsedFile& file, std::string& error) {
+    const int fd = memfd_create("vibdesc-fmt-stdin", MFD_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+        if (n <= 0) break;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+            if (w <= 0) {
+                error = std::strerror(errno);
+                ok = false;
+            }
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) break;
+    }
+    ok = ok && ParseDescriptionFile("/proc/self/fd/" + std::to_string(fd), file, error);
+    ::close(fd);
+    file.name = kStdinName;
+    return ok;
 }
 
 void Write(std::FILE* stream, const std::string& text) {
@@ -145,7 +180,9 @@ int RunFmt(int argc, char** argv) {
         const std::string name = DisplayName(path);
         ParsedFile file;
         std::string ioError;
-        if (!ParseDescriptionFile(path, file, ioError)) {
+        const bool read = path == "-" ? ParseStandardInput(file, ioError)
+                                      : ParseDescriptionFile(path, file, ioError);
+        if (!read) {
             std::fprintf(stderr, "vibdesc fmt: %s: cannot read: %s\n", name.c_str(),
                          ioError.c_str());
             status = 1;
