@@ -140,6 +140,32 @@ Json Request(Server& server, const Json& id, const std::string& method, const Js
     return Response(id, Edits(*document, formatted));
 }
 
+// Whether the JSON text nests arrays and objects deeper than any message of the protocol does:
+// parsing, copying and freeing such a value recurse once per level, which a hostile or broken
+// client could drive into the stack's end.
+bool NestsTooDeeply(const std::string& text) {
+    constexpr int kMaxDepth = 256;
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Json ErrorResponse(const Json& id, int code, const std::string& message) {
@@ -148,6 +174,10 @@ Json ErrorResponse(const Json& id, int code, const std::string& message) {
 
 std::vector<Json> Receive(Server& server, const std::string& message) {
     std::vector<Json> out;
+    if (NestsTooDeeply(message)) {
+        out.push_back(ErrorResponse(nullptr, kInvalidRequest, "the message nests too deeply"));
+        return out;
+    }
     const Json json = Json::parse(message, nullptr, false);
     if (json.is_discarded()) {
         out.push_back(ErrorResponse(nullptr, kParseError, "the message is not JSON"));
@@ -162,7 +192,8 @@ std::vector<Json> Receive(Server& server, const std::string& message) {
         return out;
     }
     const std::string method = json["method"].get<std::string>();
-    const Json params = json.value("params", Json::object());
+    const Json noParams = Json::object();
+    const Json& params = json.contains("params") ? json["params"] : noParams;
     try {
         if (hasId) {
             out.push_back(Request(server, id, method, params));

@@ -52,6 +52,10 @@ TEST(LspProtocol, AnswersEveryMessageItDeservesAndNothingElse) {
             {"a request without a method", R"({"jsonrpc":"2.0","id":11})", false, -32600},
             {"an id that is an object", R"({"jsonrpc":"2.0","id":{},"method":"x"})", false, -32600},
             {"a header without Content-Length", "Content-Type: x\r\n\r\n", true, -32700},
+            {"arrays nested a hundred thousand deep",
+             R"({"jsonrpc":"2.0","id":9,"method":"x","params":)" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}",
+             false, -32600},
             {"initialize",
              R"({"jsonrpc":"2.0","id":12,"method":"initialize","params":{"capabilities":{}}})",
              false, 0},
