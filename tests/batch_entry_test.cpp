@@ -46,9 +46,10 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
     const TempFile stops(Root(R"(<v TYPE="b1" PLATFORM="p"/><v/><v TYPE="b3" PLATFORM="p"/>)"));
     const TempFile malformed("<vibrators><v TYPE=\"x\"></vibrators>");
     const TempFile last(Root(R"(<v TYPE="c1" PLATFORM="p"/>)"));
+    // The list ends in a failing file too: the status is no file's.
     const std::vector<VibratorTypeInfo> types =
             Types({first.path(), "/nonexistent/vib.xml", stops.path(), malformed.path(),
-                   last.path(), first.path()});
+                   last.path(), first.path(), "/nonexistent/vib.xml"});
 
     std::vector<KelVibratorDesc> descs(1);
     descs[0].mType = "caller";
@@ -59,14 +60,14 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
 
     const std::vector<LogLine> lines = TakeLogLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), Info("ParseVibratorDesc,vibratorTypes size:6\n"));
+    EXPECT_EQ(lines.front(), Info("ParseVibratorDesc,vibratorTypes size:7\n"));
     int invalid = 0;
     int openFailed = 0;
     for (const LogLine& line : lines) {
         invalid += line.text == "ParseSingleVibratorDesc path:/nonexistent/vib.xml,is invalid";
         openFailed += line.text == "ParseSingleVibratorDesc xml file open failed!";
     }
-    EXPECT_EQ(invalid, 1);
+    EXPECT_EQ(invalid, 2);
     EXPECT_EQ(openFailed, 1);
 
     // The caller's own bytes of each entry are left alone.
