@@ -104,6 +104,45 @@ TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
                                "other than one comma\n");
 }
 
+// The outward sign of the promise, seen through the other commands: diff finds nothing, and dump
+// gives the same records and the same log lines but for the file's name.
+TEST(FmtCommand, DiffAndDumpSeeNoChange) {
+    for (const char* example :
+         {"examples/vibrators.xml", "fuzz/seeds/fmt_file/kept_as_written.xml"}) {
+        const ToolRun fmt = RunVibdesc({"fmt", example});
+        ASSERT_EQ(fmt.status, 0) << example << fmt.err;
+        ASSERT_NE(fmt.out, ReadFile(std::string(VIBDESC_SOURCE_DIR) + "/" + example));
+        const TempFile formatted(fmt.out);
+        const ToolRun diff = RunVibdesc({"diff", example, formatted.path()});
+        EXPECT_EQ(diff.status, 0) << example << diff.out << diff.err;
+        const TempFile original(ReadFile(std::string(VIBDESC_SOURCE_DIR) + "/" + example));
+        const ToolRun before = RunVibdesc({"dump", "--log-level", "info", original.path()});
+        const ToolRun after = RunVibdesc({"dump", "--log-level", "info", formatted.path()});
+        ASSERT_EQ(before.status, 0) << before.err;
+        const auto named = [](std::string text, const std::string& path) {
+            for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path)) {
+                text.replace(at, path.size(), "FILE");
+            }
+            return text;
+        };
+        EXPECT_EQ(named(after.out, formatted.path()), named(before.out, original.path()));
+        EXPECT_EQ(named(after.err, formatted.path()), named(before.err, original.path()));
+    }
+}
+
+TEST(FmtCommand, InPlaceFollowsASymbolicLink) {
+    const TempFile file(kUnformatted);
+    const std::string link = file.path() + ".link";
+    ASSERT_EQ(::symlink(file.path().c_str(), link.c_str()), 0);
+    const ToolRun run = RunVibdesc({"fmt", "-i", link});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(file.path()), kFormatted);
+    struct stat status {};
+    EXPECT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is kept";
+    ::unlink(link.c_str());
+}
+
 TEST(FmtCommand, WrongUsage) {
     const TempFile file(kFormatted);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"fmt"},

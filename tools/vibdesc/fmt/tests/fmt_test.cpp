@@ -11,6 +11,7 @@
 #include "fmt_check.h"
 #include "format_file.h"
 #include "memory_file.h"
+#include "same_reading.h"
 
 namespace vibdesc {
 namespace {
@@ -152,6 +153,43 @@ TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {
         EXPECT_EQ(formatted.outcome, FmtOutcome::kRefused) << c.input;
         EXPECT_NE(formatted.why.find(c.why), std::string::npos) << c.input << ": " << formatted.why;
         EXPECT_EQ(Check(c.input), "") << c.input;
+    }
+}
+
+// The comparison the promise rests on tells apart what reads differently, and nothing else.
+TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* difference;  // "" for the same reading
+    } cases[] = {
+            {"<r><v TYPE=\"A\"/></r>", "<r>\n  <v  TYPE='A' />\n</r>\n", ""},
+            {"<r><v TYPE=\"A\"><LRA><F>1.0</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>1.00000001</F></LRA></v></r>", ""},
+            {"<r><v TYPE=\"A\"><LRA><F>1</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>2</F></LRA></v></r>", "LRA parameters"},
+            {"<r><v TYPE=\"A\"><LRA><F>0</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>-0</F></LRA></v></r>", "LRA parameters"},
+            {"<r><v TYPE=\"A\" PLATFORM=\"INVALID\"/></r>", "<r><v TYPE=\"A\"/></r>", "log line"},
+            {"<r><v TYPE=\"A\"><AWAVE><Fs48/></AWAVE></v></r>",
+             "<r><v TYPE=\"A\"><AWAVE><Fs24/></AWAVE></v></r>", ""},
+            {"<r><v TYPE=\"A\"><AWAVE><Fs48><w>1</w></Fs48></AWAVE></v></r>",
+             "<r><v TYPE=\"A\"><AWAVE><Fs48>2<w>1</w></Fs48></AWAVE></v></r>", "wave"},
+            {"<r><v TYPE=\"A\"/></r>", "<r><v TYPE=\"A\"/><v/></r>", "status"},
+    };
+    MemoryText memory;
+    for (const auto& c : cases) {
+        Reading a;
+        Reading b;
+        ASSERT_TRUE(memory.Read(c.a, a));
+        ASSERT_TRUE(memory.Read(c.b, b));
+        const std::string difference = ReadingDifference(a, b);
+        if (std::string(c.difference).empty()) {
+            EXPECT_EQ(difference, "") << c.a << " / " << c.b;
+        } else {
+            EXPECT_NE(difference.find(c.difference), std::string::npos)
+                    << c.a << " / " << c.b << ": " << difference;
+        }
     }
 }
 
