@@ -218,6 +218,10 @@ class Writer {
         return lineStart == std::string::npos ? out_.size() : out_.size() - lineStart - 1;
     }
 
+    static constexpr const char* kStrayText =
+            "text stands straight inside it, which decides what blank text beside its children "
+            "is read";
+
     // Why the element must stay exactly as written, or null.
     static const char* KeptReason(const xmlNode* element, Role role) {
         if (xmlNodeGetSpacePreserve(element) == 1) {
@@ -246,15 +250,16 @@ class Writer {
             }
         }
         if (texts == 1 && others == 0) {
-            if (blankOnly) return "its only content is blank text, which the library reads";
+            if (blankOnly && role != Role::kUnread) {
+                return "its only content is blank text, which the library reads";
+            }
             if (IsNumberRole(role) || role == Role::kUnread) return nullptr;
-            return "text stands straight inside it, where the library reads blank text too";
+            return kStrayText;
         }
         if (IsNumberRole(role) && (texts != 0 || others != 0)) {
             return "its number text is split by markup, which the library joins";
         }
-        if (texts != 0)
-            return "text stands straight inside it, where the library reads blank text too";
+        if (texts != 0) return kStrayText;
         if (commentOrPi && ReadsEveryChild(role)) {
             return "a comment or processing instruction inside it is read as a value";
         }
@@ -301,8 +306,8 @@ class Writer {
     void NumberList(const StartTag& tag, std::size_t depth, std::string_view content,
                     bool tagOnOneLine) {
         const std::vector<std::string_view> fields = Fields(content);
-        std::size_t length = 0;
-        for (const std::string_view field : fields) length += field.size() + 2;
+        std::size_t length = 2 * (fields.size() - 1);
+        for (const std::string_view field : fields) length += field.size();
         const std::size_t start = Column();
         if (start + length + tag.name.size() + 3 <= kFmtWidth) {
             for (std::size_t i = 0; i < fields.size(); ++i) {
