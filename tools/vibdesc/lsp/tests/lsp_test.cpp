@@ -282,6 +282,20 @@ TEST_F(LspOnMistakes, CodeActionsFixWhatLintIsSureOfAndDisableAnyCheck) {
     EXPECT_EQ(titles.size(), 3u + diagnostics_.size()) << actions;
 }
 
+// Full sync is what the server asks for; a change with a range is applied all the same.
+TEST_F(LspOnMistakes, AChangeOfARangeIsApplied) {
+    const std::size_t before = diagnostics_.size();
+    client_.Notify("textDocument/didChange",
+                   {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                    {"contentChanges",
+                     {{{"range", {{"start", Position(1, 51)}, {"end", Position(1, 55)}}},
+                       {"text", "true"}}}}});
+    const Json after = client_.Diagnostics();
+    EXPECT_EQ(after["version"], 2);
+    EXPECT_EQ(after["diagnostics"].size(), before - 1) << after;
+    for (const Json& d : after["diagnostics"]) EXPECT_NE(d["code"], "flag-read-as-false");
+}
+
 TEST_F(LspOnMistakes, FormattingIsFmts) {
     const Json edits = Ask("textDocument/formatting", {{"options", {{"tabSize", 4}}}});
     const TempFile file(kText);
