@@ -74,13 +74,17 @@ std::string_view TrimXmlSpace(std::string_view text) {
     return text;
 }
 
-// The parser reads every CR LF pair as one LF, so writing the LF alone changes nothing read.
+// The parser reads every CR LF pair, and every CR alone, as one LF (as XML has it), so writing
+// the LF changes nothing read, and the layout of a layout stays the same.
 std::string WithoutCarriageReturns(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
+        if (text[i] != '\r') {
+            out += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            out += '\n';
+        }
     }
     return out;
 }
