@@ -29,7 +29,7 @@ std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted) {
     // The reading, taken here on its own, decides whether fmt may refuse.
     vibdesc::MemoryText memory;
     vibdesc::Reading original;
-    if (!memory.Read(parsed.text, original)) return "";
+    if (!ReadText(memory, parsed.text, original)) return "";
     const bool readToEnd =
             parsed.doc != nullptr && original.read.failure == nullptr && !original.read.stopped;
     if (once.outcome == vibdesc::FmtOutcome::kFault) return "fmt: " + once.why;
@@ -40,7 +40,7 @@ std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted) {
 
     const std::string& text = once.layout.text;
     vibdesc::Reading laidOut;
-    if (!memory.Read(text, laidOut)) return "";
+    if (!ReadText(memory, text, laidOut)) return "";
     const std::string difference = vibdesc::ReadingDifference(original, laidOut);
     if (!difference.empty()) return "the layout reads differently: " + difference;
 

@@ -1,7 +1,6 @@
 // vibdesc fmt: each file in one layout that reads to exactly what the file read before, or,
 // with --check, a unified diff towards it; with -i the file itself, replaced atomically.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "commands.h"
 #include "format_file.h"
 #include "lint_source.h"
+#include "memory_text.h"
 #include "read_file.h"
 
 namespace vibdesc {
@@ -49,38 +49,22 @@ std::string UnifiedDiff(const std::string& name, const std::string& before,
     return out.str();
 }
 
-// Standard input, read once into a file in memory: /proc/self/fd/0 cannot be opened when it is a
+// Standard input, read once and parsed from memory: /proc/self/fd/0 cannot be opened when it is a
 // socket, as editors often give it.
 bool ParseStandardInput(ParsedFile& file, std::string& error) {
-    const int fd = memfd_create("vibdesc-fmt-stdin", MFD_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    std::string text;
     char buffer[65536];
-    bool ok = true;
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = std::strerror(errno);
-            ok = false;
+            return false;
         }
-        if (n <= 0) break;
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
-            if (w <= 0) {
-                error = std::strerror(errno);
-                ok = false;
-            }
-            done += w > 0 ? w : 0;
-        }
-        if (!ok) break;
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    ok = ok && ParseDescriptionFile("/proc/self/fd/" + std::to_string(fd), file, error);
-    ::close(fd);
-    file.name = kStdinName;
-    return ok;
+    return ParseDescriptionText(text, kStdinName, file, error);
 }
 
 void Write(std::FILE* stream, const std::string& text) {

@@ -17,7 +17,7 @@ Formatted FormatFile(const ParsedFile& file) {
     }
     MemoryText memory;
     Reading original;
-    if (!memory.Read(file.text, original)) {
+    if (!ReadText(memory, file.text, original)) {
         formatted.why = "cannot be copied into memory to be read";
         return formatted;
     }
@@ -31,7 +31,7 @@ Formatted FormatFile(const ParsedFile& file) {
     }
     formatted.layout = LayOut(file);
     Reading laidOut;
-    if (!memory.Read(formatted.layout.text, laidOut)) {
+    if (!ReadText(memory, formatted.layout.text, laidOut)) {
         formatted.why = "cannot be copied into memory to be read";
         return formatted;
     }

@@ -1,11 +1,8 @@
 #include "same_reading.h"
 
 #include <libxml/xmlerror.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <map>
 
 namespace vibdesc {
 namespace {
@@ -92,28 +89,13 @@ const char* RecordDifference(const KelVibratorDesc& a, const KelVibratorDesc& b)
 
 }  // namespace
 
-MemoryText::MemoryText() : fd_(memfd_create("vibdesc-fmt", MFD_CLOEXEC)) {
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-}
-
-MemoryText::~MemoryText() {
-    if (fd_ >= 0) close(fd_);
-}
-
-bool MemoryText::Read(const std::string& text, Reading& reading) {
-    if (fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n =
-                pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
+bool ReadText(MemoryText& memory, const std::string& text, Reading& reading) {
+    if (!memory.Write(text)) return false;
     reading = Reading();
     const Quiet quiet;
     KeepLines(true);
     TakeLines();
-    reading.read = ReadDescriptionFile(path_, reading.records);
+    reading.read = ReadDescriptionFile(memory.path(), reading.records);
     reading.lines = TakeLines();
     KeepLines(false);
     return true;

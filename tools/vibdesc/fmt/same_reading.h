@@ -8,6 +8,7 @@
 
 #include "kel_vibrator_desc.h"
 #include "log_sink.h"
+#include "memory_text.h"
 #include "read_file.h"
 
 namespace vibdesc {
@@ -18,22 +19,10 @@ struct Reading {
     std::vector<LoggedLine> lines;
 };
 
-// A text in a file of its own, which the library opens by path; nothing stays on disk. Several
-// texts read through one keep one path, so that the loader's lines, which name it, compare.
-class MemoryText {
-  public:
-    MemoryText();
-    ~MemoryText();
-    MemoryText(const MemoryText&) = delete;
-    MemoryText& operator=(const MemoryText&) = delete;
-
-    // Reads `text` with ParseSingleVibratorDesc. False when it cannot be put in a file.
-    bool Read(const std::string& text, Reading& reading);
-
-  private:
-    int fd_;
-    std::string path_;
-};
+// Reads `text` with ParseSingleVibratorDesc from `memory`, which keeps one path for every text
+// read through it, so that the loader's lines, which name the path, compare. False when the text
+// cannot be put there.
+bool ReadText(MemoryText& memory, const std::string& text, Reading& reading);
 
 // Empty when the readings are the same, bit for bit: the status, every record and every log line
 // in order. Otherwise what differs first.

@@ -1,33 +1,12 @@
 #include "document.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "lint_check_table.h"
+#include "memory_text.h"
 
 namespace vibdesc {
 namespace {
-
-// lint reads a file by path: the text goes to one in memory, which leaves nothing on disk.
-bool ParseText(const std::string& text, ParsedFile& parsed, std::string& error) {
-    const int fd = memfd_create("vibdesc-lsp", MFD_CLOEXEC);
-    if (fd < 0) {
-        error = "no memory file";
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == text.size() &&
-                    ParseDescriptionFile("/proc/self/fd/" + std::to_string(fd), parsed, error);
-    ::close(fd);
-    return ok;
-}
 
 bool IsWordByte(char c) {
     return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '<' || c == '>' || c == '"' ||
@@ -66,13 +45,12 @@ void Update(Document& document, const std::string& text) {
     document.parsed = ParsedFile();
     document.diagnostics.clear();
     std::string error;
-    document.readable = ParseText(text, document.parsed, error);
+    document.readable = ParseDescriptionText(text, document.name, document.parsed, error);
     if (!document.readable) {
         document.parsed.text = text;
         document.parsed.lineStarts = {0};
         return;
     }
-    document.parsed.name = document.name;
     document.diagnostics = LintParsedFile(document.parsed);
 }
 

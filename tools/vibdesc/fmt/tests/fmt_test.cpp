@@ -10,18 +10,15 @@
 
 #include "fmt_check.h"
 #include "format_file.h"
-#include "memory_file.h"
 #include "same_reading.h"
 
 namespace vibdesc {
 namespace {
 
 Formatted FormatText(const std::string& text) {
-    const kel_fuzz::MemoryFile file(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_TRUE(file.written());
     ParsedFile parsed;
     std::string ioError;
-    EXPECT_TRUE(ParseDescriptionFile(file.path(), parsed, ioError)) << ioError;
+    EXPECT_TRUE(ParseDescriptionText(text, "test.xml", parsed, ioError)) << ioError;
     return FormatFile(parsed);
 }
 
@@ -181,8 +178,8 @@ TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
     for (const auto& c : cases) {
         Reading a;
         Reading b;
-        ASSERT_TRUE(memory.Read(c.a, a));
-        ASSERT_TRUE(memory.Read(c.b, b));
+        ASSERT_TRUE(ReadText(memory, c.a, a));
+        ASSERT_TRUE(ReadText(memory, c.b, b));
         const std::string difference = ReadingDifference(a, b);
         if (std::string(c.difference).empty()) {
             EXPECT_EQ(difference, "") << c.a << " / " << c.b;
