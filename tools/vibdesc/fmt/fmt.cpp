@@ -126,9 +126,7 @@ int RunFmt(int argc, char** argv) {
             "written, and every value as written. The new layout reads to exactly the same "
             "records and library log lines; an element whose reading depends on its layout is "
             "left as written, and named on stderr. A file that is not well-formed or not read "
-            "to its end is refused and left untouched. Exit status: 0 done (--check: every file "
-            "in the layout), 1 a file refused or unreadable (--check: or not in the layout), 2 "
-            "wrong usage.",
+            "to its end is refused and left untouched.",
             "vibdesc fmt");
     bool check = false;
     app.add_flag("--check", check,
@@ -140,6 +138,11 @@ int RunFmt(int argc, char** argv) {
                  "mode, renamed over it)");
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files; '-' is standard input");
+    app.footer(
+            "Exit status:\n"
+            "  0  every file laid out (--check: every file in the layout)\n"
+            "  1  a file refused or unreadable (--check: or not in the layout)\n"
+            "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (files.empty()) {
         std::fprintf(stderr,

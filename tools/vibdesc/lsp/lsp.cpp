@@ -17,13 +17,16 @@ int RunLsp(int argc, char** argv) {
             "and output) for description files: lint's diagnostics on every open and change, "
             "hover on element, attribute and slot names and on diagnostics, completion of "
             "attribute, section and slot names, quick fixes and suppression comments as code "
-            "actions, and formatting through vibdesc fmt. Editors start it; it ends on 'exit'. "
-            "Exit status: 0 after 'shutdown' and 'exit', 1 when the input ends or 'exit' comes "
-            "without 'shutdown', 2 wrong usage.",
+            "actions, and formatting through vibdesc fmt. Editors start it; it ends on 'exit'.",
             "vibdesc lsp");
     // Editors start servers with --stdio; it is the only transport.
     bool stdio = false;
     app.add_flag("--stdio", stdio, "talk on standard input and output (the default and only way)");
+    app.footer(
+            "Exit status:\n"
+            "  0  'exit' after 'shutdown'\n"
+            "  1  'exit' without 'shutdown', or the end of the input\n"
+            "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     Server server;
