@@ -13,8 +13,10 @@ namespace kel_fuzz {
 // The input through vibdesc fmt: refused exactly when the library gets no document or does not
 // read it to its end; otherwise its layout reads to the same records and log lines, bit for bit,
 // and laying that out again changes nothing. `formatted`, if not null, tells whether it was laid
-// out.
-std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted = nullptr);
+// out. Unless `everyInput`, an input whose entities expand to megabytes passes unchecked: the
+// fuzzer's instrumentation makes its reading too slow.
+std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted = nullptr,
+                            bool everyInput = false);
 
 }  // namespace kel_fuzz
 

@@ -29,6 +29,7 @@ Formatted FormatFile(const ParsedFile& file) {
         formatted.why = std::string(kStoppedMessage) + " ('vibdesc lint' shows where)";
         return formatted;
     }
+    formatted.readToEnd = true;
     formatted.layout = LayOut(file);
     Reading laidOut;
     if (!ReadText(memory, formatted.layout.text, laidOut)) {

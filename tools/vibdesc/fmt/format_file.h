@@ -18,7 +18,8 @@ enum class FmtOutcome {
 
 struct Formatted {
     FmtOutcome outcome = FmtOutcome::kRefused;
-    std::string why;  // for kRefused and kFault
+    std::string why;         // for kRefused and kFault
+    bool readToEnd = false;  // the library read the file to its end
     Layout layout;
 };
 

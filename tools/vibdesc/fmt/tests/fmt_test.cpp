@@ -206,7 +206,7 @@ TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
                                    std::istreambuf_iterator<char>());
             bool laidOut = false;
             EXPECT_EQ(kel_fuzz::CheckFormatFile(reinterpret_cast<const uint8_t*>(text.data()),
-                                                text.size(), &laidOut),
+                                                text.size(), &laidOut, true),
                       "")
                     << entry.path();
             ++files;
