@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generator.h"
-#include "server.h"
+#include "lsp/server.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "format_file.h"
-#include "lint_source.h"
+#include "fmt/format_file.h"
+#include "lint/source.h"
 #include "memory_file.h"
 
 namespace kel_fuzz {

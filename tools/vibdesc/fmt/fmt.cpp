@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
 #include "commands.h"
-#include "format_file.h"
-#include "lint_source.h"
-#include "memory_text.h"
-#include "read_file.h"
+#include "core/arguments.h"
+#include "core/read_file.h"
+#include "fmt/format_file.h"
+#include "fmt/memory_text.h"
+#include "lint/source.h"
 
 namespace vibdesc {
 namespace {
@@ -64,7 +64,7 @@ bool ParseStandardInput(ParsedFile& file, std::string& error) {
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    return ParseDescriptionText(text, kStdinName, file, error);
+    return ParseDescriptionText(text, DisplayName("-"), file, error);
 }
 
 void Write(std::FILE* stream, const std::string& text) {

@@ -1,6 +1,6 @@
-#include "format_file.h"
+#include "fmt/format_file.h"
 
-#include "same_reading.h"
+#include "fmt/same_reading.h"
 
 namespace vibdesc {
 

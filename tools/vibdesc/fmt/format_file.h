@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "layout.h"
-#include "lint_source.h"
+#include "fmt/layout.h"
+#include "lint/source.h"
 
 namespace vibdesc {
 

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "fmt/layout.h"
 
 #include <libxml/tree.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lint_source.h"
+#include "lint/source.h"
 
 namespace vibdesc {
 

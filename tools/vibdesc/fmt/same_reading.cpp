@@ -1,4 +1,4 @@
-#include "same_reading.h"
+#include "fmt/same_reading.h"
 
 #include <libxml/xmlerror.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/log_sink.h"
+#include "core/read_file.h"
+#include "fmt/memory_text.h"
 #include "kel_vibrator_desc.h"
-#include "log_sink.h"
-#include "memory_text.h"
-#include "read_file.h"
 
 namespace vibdesc {
 

@@ -1,9 +1,9 @@
-#include "document.h"
+#include "lsp/document.h"
 
 #include <algorithm>
 
-#include "lint_check_table.h"
-#include "memory_text.h"
+#include "fmt/memory_text.h"
+#include "lint/check_table.h"
 
 namespace vibdesc {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lint_checks.h"
-#include "lint_source.h"
+#include "lint/checks.h"
+#include "lint/source.h"
 
 namespace vibdesc {
 

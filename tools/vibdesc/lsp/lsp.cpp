@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "arguments.h"
 #include "commands.h"
-#include "framing.h"
-#include "server.h"
+#include "core/arguments.h"
+#include "lsp/framing.h"
+#include "lsp/server.h"
 
 namespace vibdesc {
 

@@ -1,4 +1,4 @@
-#include "queries.h"
+#include "lsp/queries.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
-#include "lint_check_table.h"
-#include "lint_rules.h"
+#include "lint/check_table.h"
+#include "lint/rules.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
-#include "schema_text.h"
+#include "schema/schema_text.h"
 
 namespace vibdesc {
 namespace {

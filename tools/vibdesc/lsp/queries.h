@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "document.h"
+#include "lsp/document.h"
 
 namespace vibdesc {
 

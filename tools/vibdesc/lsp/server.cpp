@@ -1,9 +1,9 @@
-#include "server.h"
+#include "lsp/server.h"
 
 #include <new>
 
-#include "format_file.h"
-#include "queries.h"
+#include "fmt/format_file.h"
+#include "lsp/queries.h"
 
 namespace vibdesc {
 namespace {

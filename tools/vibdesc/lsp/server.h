@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
+#include "lsp/document.h"
 
 namespace vibdesc {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "fmt/format_file.h"
+#include "fmt/same_reading.h"
 #include "fmt_check.h"
-#include "format_file.h"
-#include "same_reading.h"
 
 namespace vibdesc {
 namespace {
@@ -194,13 +194,18 @@ TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
 // the fuzz seeds and the inputs that once failed a fuzz target.
 TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
     namespace fs = std::filesystem;
-    const char* folders[] = {"examples", "tests/data", "tools/vibdesc/tests/data", "fuzz/seeds"};
+    // The tool's fixtures stand in each command's tests/data/.
+    const char* folders[] = {"examples", "tests/data", "tools/vibdesc", "fuzz/seeds"};
     std::size_t files = 0;
     std::size_t formatted = 0;
     for (const char* folder : folders) {
         for (const fs::directory_entry& entry :
              fs::recursive_directory_iterator(fs::path(VIBDESC_SOURCE_DIR) / folder)) {
             if (!entry.is_regular_file()) continue;
+            if (std::string(folder) == "tools/vibdesc" &&
+                entry.path().string().find("/tests/data/") == std::string::npos) {
+                continue;
+            }
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
