@@ -1,6 +1,7 @@
 // vibdesc lsp: a language server on standard input and output, for editors.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ int RunLsp(int argc, char** argv) {
             "  2  wrong usage");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
+    // An editor that goes away closes our output: the write then fails, and the loop ends, where
+    // SIGPIPE's default would kill the server.
+    std::signal(SIGPIPE, SIG_IGN);
     Server server;
     FrameReader reader(STDIN_FILENO);
     std::string body;
