@@ -6,7 +6,9 @@
 # project uses is built: the parser and tree with threads (the concurrency tests), SAX1
 # (xmlParseFile, in the benchmarks), iconv (declared encodings) and HTML (the plot tests read the
 # index page); no Python, no compression, validation, schemas, XPath or output. A prefix that
-# already holds this version is kept.
+# already holds this version, built with the same compiler and flags, is kept.
+# CC and LIBXML2_CFLAGS (default gcc and -O2 -g) choose the compiler and its flags, for instance
+# clang and -fsanitize=thread for a libxml2 whose own accesses ThreadSanitizer sees.
 # Prints the prefix; the build's log stays in DIR.
 set -eu
 cd "$(dirname "$0")/.."
@@ -16,8 +18,12 @@ dir="${1:-build-libxml2}"
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 prefix="$dir/prefix"
+cc="${CC:-gcc}"
+cflags="${LIBXML2_CFLAGS:--O2 -g}"
+flavour="$version $cc $cflags"
 
 if [ -x "$prefix/bin/xml2-config" ] && [ "$("$prefix/bin/xml2-config" --version)" = "$version" ] &&
+    [ "$(cat "$prefix/flavour" 2>/dev/null)" = "$flavour" ] &&
     printf '#include <libxml/xmlversion.h>\n#ifndef LIBXML_HTML_ENABLED\n#error\n#endif\n' |
     gcc -E -I"$prefix/include/libxml2" - >/dev/null 2>&1; then
     echo "$prefix"
@@ -25,6 +31,7 @@ if [ -x "$prefix/bin/xml2-config" ] && [ "$("$prefix/bin/xml2-config" --version)
 fi
 
 scripts/ensure-packages.sh dpkg-dev debian-archive-keyring make gcc pkg-config >&2
+command -v "$cc" >/dev/null || { echo "no compiler $cc" >&2; exit 1; }
 
 apt="$dir/apt"
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/etc"
@@ -46,9 +53,11 @@ mkdir -p "$dir/obj"
 (
     cd "$dir/obj"
     "$tree/configure" --prefix="$prefix" --disable-static --with-minimum --with-threads \
-        --with-sax1 --with-iconv --with-html --without-python --without-docs CFLAGS="-O2 -g"
+        --with-sax1 --with-iconv --with-html --without-python --without-docs CC="$cc" \
+        CFLAGS="$cflags"
     make -j4
     make install
 ) >"$dir/build.log" 2>&1 || { tail -n 40 "$dir/build.log" >&2; exit 1; }
 rm -f "$prefix"/lib/*.la
+echo "$flavour" >"$prefix/flavour"
 echo "$prefix"
