@@ -10,9 +10,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -183,6 +186,42 @@ TEST(HostProcess, AFifoWithAWriterReadsAsTheWrittenFile) {
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.descs.size(), 2u);
     for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameRecord(result.descs[i], serial.descs[i]));
+}
+
+// A FIFO (or any file that is not regular) has no size to refuse it by: it is read up to the bound
+// of a description file and no further, though what comes would parse.
+TEST(HostProcess, AFifoIsReadNoFurtherThanTheBound) {
+    if (Slowdown() > 1) GTEST_SKIP() << "256 MiB through the parser take too long in this build";
+    Fifo fifo(120);
+    std::thread writer([&] {
+        // The reader leaves early: a write then fails with EPIPE, and no SIGPIPE comes.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::string chunk = "<v TYPE=\"a\"/>";
+        chunk.resize(size_t{1} << 16, ' ');
+        bool open = write(fd, "<vibrators>", 11) == 11;
+        for (uint64_t written = 0; open && written <= (uint64_t{256} << 20);
+             written += chunk.size()) {
+            open = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+        }
+        if (open) (void)write(fd, "</vibrators>", 12);
+        close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ParseResult result = ParseFile(fifo.path());
+    writer.join();
+    fifo.Done();
+    EXPECT_EQ(result.status, -2);
+    EXPECT_TRUE(result.descs.empty());
+    const std::vector<LogLine> lines(result.lines.end() - std::min<size_t>(result.lines.size(), 2),
+                                     result.lines.end());
+    EXPECT_EQ(lines, (std::vector<LogLine>{Error("ParseSingleVibratorDesc xml file open failed!"),
+                                           Error("ParseSingleVibratorDesc cannot read " +
+                                                 fifo.path() + ": larger than 268435456 bytes")}));
 }
 
 // Each path exists, and none can be read as a description file: -2, the loader's line, and one
