@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -163,24 +163,66 @@ TEST(HostProcess, AFifoWithoutAWriterReadsAsEmptyAtOnce) {
     EXPECT_EQ(result.lines, ProgressAndNoDocument(fifo.path(), "not a regular file"));
 }
 
+// A writer of a FIFO that is there before the library opens it (a reader that comes first reads
+// an empty FIFO): this program holds the FIFO open for reading, never reads, so that the writer's
+// open does not wait, and the writer starts only then.
+class FifoWriter {
+  public:
+    FifoWriter(const std::string& path, void (*write)(int fd, const std::atomic<bool>& done))
+        : held_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        EXPECT_GE(held_, 0);
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        thread_ = std::thread([this, fd, write] {
+            write(fd, done_);
+            close(fd);
+        });
+    }
+    ~FifoWriter() {
+        done_ = true;
+        thread_.join();
+        close(held_);
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+  private:
+    int held_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// Writes `size` bytes at `data` to a non-blocking FIFO; false once `done` is set first.
+bool WriteAll(int fd, const char* data, size_t size, const std::atomic<bool>& done) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+        } else if (done || (n < 0 && errno != EAGAIN)) {
+            return false;
+        } else {
+            pollfd writable{fd, POLLOUT, 0};
+            (void)poll(&writable, 1, 10);
+        }
+    }
+    return true;
+}
+
 // As standard input comes to the tool (`vibdesc dump -` passes its path).
 TEST(HostProcess, AFifoWithAWriterReadsAsTheWrittenFile) {
     Fifo fifo(30 * Slowdown());
-    std::thread writer([&] {
-        const int fd = open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        // In two parts, so that the reader waits for the second.
-        const size_t half = sizeof kVibrators / 2;
-        EXPECT_EQ(write(fd, kVibrators, half), static_cast<ssize_t>(half));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const size_t rest = sizeof kVibrators - 1 - half;
-        EXPECT_EQ(write(fd, kVibrators + half, rest), static_cast<ssize_t>(rest));
-        close(fd);
-    });
-    // The writer opens first: a reader that comes before it reads an empty FIFO.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ParseResult result = ParseFile(fifo.path());
-    writer.join();
+    ParseResult result;
+    {
+        const FifoWriter writer(fifo.path(), [](int fd, const std::atomic<bool>& done) {
+            // In two parts, so that the reader waits for the second.
+            const size_t half = sizeof kVibrators / 2;
+            if (!WriteAll(fd, kVibrators, half, done)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WriteAll(fd, kVibrators + half, sizeof kVibrators - 1 - half, done);
+        });
+        result = ParseFile(fifo.path());
+    }
     fifo.Done();
     const ParseResult serial = ParseXml(kVibrators);
     EXPECT_EQ(result.status, 0);
@@ -193,27 +235,19 @@ TEST(HostProcess, AFifoWithAWriterReadsAsTheWrittenFile) {
 TEST(HostProcess, AFifoIsReadNoFurtherThanTheBound) {
     if (Slowdown() > 1) GTEST_SKIP() << "256 MiB through the parser take too long in this build";
     Fifo fifo(120);
-    std::thread writer([&] {
-        // The reader leaves early: a write then fails with EPIPE, and no SIGPIPE comes.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        const int fd = open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        std::string chunk = "<v TYPE=\"a\"/>";
-        chunk.resize(size_t{1} << 16, ' ');
-        bool open = write(fd, "<vibrators>", 11) == 11;
-        for (uint64_t written = 0; open && written <= (uint64_t{256} << 20);
-             written += chunk.size()) {
-            open = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
-        }
-        if (open) (void)write(fd, "</vibrators>", 12);
-        close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const ParseResult result = ParseFile(fifo.path());
-    writer.join();
+    ParseResult result;
+    {
+        const FifoWriter writer(fifo.path(), [](int fd, const std::atomic<bool>& done) {
+            std::string chunk = "<v TYPE=\"a\"/>";
+            chunk.resize(size_t{1} << 16, ' ');
+            if (!WriteAll(fd, "<vibrators>", 11, done)) return;
+            for (uint64_t written = 0; written <= (uint64_t{256} << 20); written += chunk.size()) {
+                if (!WriteAll(fd, chunk.data(), chunk.size(), done)) return;
+            }
+            WriteAll(fd, "</vibrators>", 12, done);
+        });
+        result = ParseFile(fifo.path());
+    }
     fifo.Done();
     EXPECT_EQ(result.status, -2);
     EXPECT_TRUE(result.descs.empty());
