@@ -353,13 +353,12 @@ XmlParserContext CreateDescriptionParser(const char* path, DescriptionFile& file
 #else
         xmlParserInputBuffer* buffer = xmlParserInputBufferCreateIO(DescriptionFile::Read, nullptr,
                                                                     &file, XML_CHAR_ENCODING_NONE);
-        xmlParserInput* input = nullptr;
-        if (buffer == nullptr) {
-            // nothing to free
-        } else if (input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
-                   input == nullptr) {
+        xmlParserInput* input = buffer != nullptr ? xmlNewIOInputStream(context.get(), buffer,
+                                                                        XML_CHAR_ENCODING_NONE)
+                                                  : nullptr;
+        if (buffer != nullptr && input == nullptr) {
             xmlFreeParserInputBuffer(buffer);
-        } else {
+        } else if (input != nullptr) {
             // libxml2's messages name the file as its own file loader would.
             input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
             if (input->filename == nullptr) {
