@@ -9,11 +9,17 @@
 # already holds this version, built with the same compiler and flags, is kept.
 # CC and LIBXML2_CFLAGS (default gcc and -O2 -g) choose the compiler and its flags, for instance
 # clang and -fsanitize=thread for a libxml2 whose own accesses ThreadSanitizer sees.
+# LIBXML2_VERSION=2.9.14 builds Debian 12's own version instead, from its source package in
+# bookworm, the same way (for a build of it with other flags than the system's).
 # Prints the prefix; the build's log stays in DIR.
 set -eu
 cd "$(dirname "$0")/.."
-version=2.15.4
-package="libxml2=$version+dfsg-1"
+version="${LIBXML2_VERSION:-2.15.4}"
+case "$version" in
+    2.15.4) suite=unstable package="libxml2=$version+dfsg-1" ;;
+    2.9.14) suite=bookworm package="libxml2/bookworm" ;;
+    *) echo "no Debian source package known for libxml2 $version" >&2; exit 1 ;;
+esac
 dir="${1:-build-libxml2}"
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
@@ -35,7 +41,7 @@ command -v "$cc" >/dev/null || { echo "no compiler $cc" >&2; exit 1; }
 
 apt="$dir/apt"
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/etc"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian unstable main" \
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
     >"$apt/etc/sources.list"
 set -- -o "Dir::Etc::SourceList=$apt/etc/sources.list" -o Dir::Etc::SourceParts=/dev/null \
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
@@ -48,6 +54,11 @@ apt-get "$@" update >"$dir/apt-update.log" 2>&1 ||
 (cd "$source" && apt-get "$@" source "$package") >"$dir/apt-source.log" 2>&1 ||
     { cat "$dir/apt-source.log" >&2; exit 1; }
 tree="$source/libxml2-$version+dfsg"
+# Debian's patches leave the autotools' outputs older than their inputs: they are up to date all
+# the same, and make must not try to regenerate them.
+touch -c "$tree/aclocal.m4"
+touch -c "$tree/configure" "$tree/config.h.in"
+find "$tree" -name Makefile.in -exec touch -c {} +
 
 mkdir -p "$dir/obj"
 (

@@ -48,10 +48,10 @@ bool ParseWithLibxml2(int rounds) {
     return allRead;
 }
 
-// Eight threads read their own files with the library, each into its own vector, while two more
-// parse with libxml2 directly; all of them start together. Each library thread must get exactly
-// the serial records.
-void ReadTogether() {
+// Eight threads read their own files with the library, each into its own vector, while
+// `otherUsers` more parse with libxml2 directly; all of them start together. Each library thread
+// must get exactly the serial records.
+void ReadTogether(int otherUsers) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 300;
     std::vector<std::unique_ptr<TempFile>> files;
@@ -60,7 +60,7 @@ void ReadTogether() {
     std::vector<int> mismatches(kThreads, 0);
     std::atomic<bool> othersRead{true};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < otherUsers; ++t) {
         threads.emplace_back([&] {
             if (!ParseWithLibxml2(kRounds)) othersRead = false;
         });
@@ -92,16 +92,23 @@ void ReadTogether() {
     TakeLogLines();
 }
 
-// The first test of its program where it runs alone (as under ThreadSanitizer in CI): the
-// library's first calls, on eight threads at once, meet another user of libxml2.
+// The tests run in this order, and alone in their program under ThreadSanitizer in CI, so that
+// the first makes the library's first calls, on eight threads at once, beside another user of
+// libxml2 (from libxml2 2.13 on; before, libxml2's own set-up races with itself there, and the
+// allocation watch is installed unordered against that user: README, "libxml2 versions").
+TEST(Concurrency, AnotherUserOfLibxml2ParsesDuringTheFirstCalls) {
+    ReadTogether(2);
+}
+
+// Where the test above is left out, the library's first calls on eight threads at once.
 TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
-    ReadTogether();
+    ReadTogether(0);
 }
 
 // The host frees libxml2's globals between calls; the next first calls set them up again.
 TEST(Concurrency, ThreadsReadTogetherAfterTheHostsXmlCleanupParser) {
     xmlCleanupParser();
-    ReadTogether();
+    ReadTogether(0);
 }
 
 }  // namespace
