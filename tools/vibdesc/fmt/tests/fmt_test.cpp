@@ -61,6 +61,10 @@ TEST(FmtLayout, LaysOutEachKindOfNode) {
              "    <?pi data?>\n    <v TYPE=\"B\"/>\n</r>\n<!-- tail -->\n"},
             {"unread text as written", "<r><v TYPE=\"A\"><NOTE>  free  text </NOTE></v></r>",
              "<r>\n    <v TYPE=\"A\">\n        <NOTE>  free  text </NOTE>\n    </v>\n</r>\n"},
+            {"a CR alone is the line break it reads as, so that a layout's layout is the same",
+             "<r><!-- a\r\r\nb --><v TYPE=\"A\"><NOTE>x\r\r\ny</NOTE></v></r>",
+             "<r>\n    <!-- a\n\nb -->\n    <v TYPE=\"A\">\n        <NOTE>x\n\ny</NOTE>\n"
+             "    </v>\n</r>\n"},
     };
     for (const LayoutCase& c : cases) {
         const Formatted formatted = FormatText(c.input);
