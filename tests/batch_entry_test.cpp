@@ -77,5 +77,19 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
     }
 }
 
+// A path with a NUL byte names no file: read as a C string, it would name the file before the NUL.
+TEST(BatchEntry, APathWithANulByteNamesNoFile) {
+    const TempFile file(Root(R"(<v TYPE="a" PLATFORM="p"/>)"));
+    const std::string path = file.path() + std::string("\0/../b.xml", 9);
+    std::vector<KelVibratorDesc> descs;
+    TakeLogLines();
+    EXPECT_EQ(ParseVibratorDesc(descs, Types({path})), 0);
+    EXPECT_TRUE(descs.empty());
+    EXPECT_EQ(TakeLogLines(),
+              (std::vector<LogLine>{
+                      Info("ParseVibratorDesc,vibratorTypes size:1\n"),
+                      Error("ParseSingleVibratorDesc path:" + file.path() + ",is invalid")}));
+}
+
 }  // namespace
 }  // namespace kel_test

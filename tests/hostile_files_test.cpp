@@ -19,12 +19,6 @@
 namespace kel_test {
 namespace {
 
-// Sanitizers and valgrind slow everything down; CI says by how much.
-double Slowdown() {
-    const char* factor = std::getenv("KEL_TEST_SLOWDOWN");
-    return factor != nullptr ? std::atof(factor) : 1.0;
-}
-
 long PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -286,7 +280,14 @@ std::vector<HostileFile> HostileFiles() {
              {Info("ParsePerVibrator : mType = a"),
               Info("ParsePerVibrator : mPlatform = " + SeveralMegabytes())}},
             {"100,000 vibrator elements", ManyVibrators, "", 0, kManyVibrators, many},
-            {"a directory", nullptr, DataPath(""), -2, 0, NoDocument()},
+            {"a directory",
+             nullptr,
+             DataPath(""),
+             -2,
+             0,
+             {Error("ParseSingleVibratorDesc xml file open failed!"),
+              Error("ParseSingleVibratorDesc cannot read " + DataPath("") +
+                    ": not a regular file")}},
             {"an empty file", [] { return std::string(); }, "", -2, 0, NoDocument()},
     };
 }

@@ -11,6 +11,8 @@ int RunDump(int argc, char** argv);
 int RunLint(int argc, char** argv);
 int RunPlot(int argc, char** argv);
 int RunDiff(int argc, char** argv);
+int RunFmt(int argc, char** argv);
+int RunLsp(int argc, char** argv);
 int RunSchema(int argc, char** argv);
 
 }  // namespace vibdesc

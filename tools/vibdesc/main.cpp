@@ -1,5 +1,5 @@
 // vibdesc: the table of commands, and the dispatch to them. Each command lives in its own folder
-// (dump/, lint/, plot/, diff/, schema/) over core/, which they share.
+// (dump/, lint/, plot/, diff/, fmt/, lsp/, schema/) over core/, which they share.
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -46,6 +46,10 @@ constexpr Command kCommands[] = {
          "report what the library would read differently from what was meant"},
         {"plot", vibdesc::RunPlot, "draw the waveform tables of a file as SVG"},
         {"diff", vibdesc::RunDiff, "show what the library reads differently from two files"},
+        {"fmt", vibdesc::RunFmt,
+         "lay files out in one layout that reads to exactly the same records"},
+        {"lsp", vibdesc::RunLsp,
+         "serve lint, hover, completion and fmt to editors (Language Server Protocol)"},
         {"schema", vibdesc::RunSchema, "print the XML Schema of description files, for editors"},
         {"version", RunVersion, "print vibdesc's version (also --version)"},
 };
@@ -68,7 +72,8 @@ void PrintUsage(std::FILE* out) {
             "Exit status:\n"
             "  0  success (diff: the two files read the same)\n"
             "  1  a file is not a well-formed description or was not read to its end, lint found\n"
-            "     an error, or diff found a difference\n"
+            "     an error, diff found a difference, or fmt --check found a file not in its\n"
+            "     layout\n"
             "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
             "     permission, empty, binary): the same words from every command\n"
             "\n"

@@ -18,6 +18,8 @@ std::atomic<LogLevel> gLevel{LogLevel::kNone};
 
 std::mutex gFormatsMutex;
 std::vector<std::string> gErrorFormats;
+std::atomic<bool> gKeepLines{false};
+std::vector<LoggedLine> gLines;  // under gFormatsMutex
 
 constexpr int kInfoPriority = 4;
 constexpr int kErrorPriority = 6;
@@ -50,7 +52,24 @@ const char* PriorityWord(int priority) {
     return priority == kInfoPriority ? "info" : "debug";
 }
 
+void KeepLine(int priority, const std::string& text) {
+    if (!gKeepLines.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(gFormatsMutex);
+    gLines.push_back({priority, text});
+}
+
 }  // namespace
+
+void KeepLines(bool keep) {
+    gKeepLines.store(keep, std::memory_order_relaxed);
+}
+
+std::vector<LoggedLine> TakeLines() {
+    std::lock_guard<std::mutex> lock(gFormatsMutex);
+    std::vector<LoggedLine> lines;
+    lines.swap(gLines);
+    return lines;
+}
 
 void SetLogLevel(LogLevel level) {
     gLevel.store(level, std::memory_order_relaxed);
@@ -68,11 +87,14 @@ std::vector<std::string> TakeErrorFormats() {
 extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __android_log_print(
         int prio, const char* tag, const char* fmt, ...) {
     vibdesc::KeepErrorFormat(prio, fmt);
-    if (!vibdesc::Shown(prio, fmt)) return 1;
+    const bool shown = vibdesc::Shown(prio, fmt);
+    if (!shown && !vibdesc::gKeepLines.load(std::memory_order_relaxed)) return 1;
     va_list args;
     va_start(args, fmt);
     std::string text = platform::FormatLogText(fmt, args);
     va_end(args);
+    vibdesc::KeepLine(prio, text);
+    if (!shown) return 1;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     for (size_t at = text.find(vibdesc::kStdinPath); at != std::string::npos;
          at = text.find(vibdesc::kStdinPath, at)) {

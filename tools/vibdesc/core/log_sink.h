@@ -25,6 +25,19 @@ void SetLogLevel(LogLevel level);
 // The name that lines show for standard input, which the library opens as kStdinPath.
 inline constexpr char kStdinShown[] = "<stdin>";
 
+// One line as the library wrote it.
+struct LoggedLine {
+    int priority = 0;
+    std::string text;  // formatted, as the log would hold it
+};
+
+// While on, every line received, shown or not, is also kept for TakeLines: what the library
+// logs is part of what it reads from a file.
+void KeepLines(bool keep);
+
+// The lines kept since the last call, in order; the list is emptied.
+std::vector<LoggedLine> TakeLines();
+
 // The formats (not the formatted texts) of the error lines received since the last call, shown
 // or not, in order; the list is emptied.
 std::vector<std::string> TakeErrorFormats();

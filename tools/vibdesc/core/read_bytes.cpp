@@ -98,16 +98,16 @@ bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioEr
     const char* name = OpenedPath(path);
     struct stat status {};
     if (::stat(name, &status) != 0 || ::access(name, R_OK) != 0) {
-        ioError = CannotRead(errno);
+        ioError = std::strerror(errno);
         return false;
     }
     if (S_ISDIR(status.st_mode)) {
-        ioError = "is a directory";
+        ioError = std::strerror(EISDIR);
         return false;
     }
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        ioError = CannotRead(errno);
+        ioError = std::strerror(errno);
         return false;
     }
     char buffer[65536];
@@ -115,7 +115,7 @@ bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioEr
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n < 0) ioError = CannotRead(errno);
+            if (n < 0) ioError = std::strerror(errno);
             ::close(fd);
             return n == 0;
         }

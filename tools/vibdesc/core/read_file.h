@@ -64,8 +64,8 @@ struct FileId {
 std::optional<FileId> IdentityOf(const std::string& path);
 
 // The file's bytes, read once and as the library reads them: straight from the file, with no
-// decompression ("-": standard input). Returns false, with the reason in WhyUnreadable's words
-// in `ioError`, when the file cannot be read.
+// decompression ("-": standard input). Returns false, with the system's reason in `ioError`,
+// when the file cannot be read (WhyUnreadable, asked first, words the usual reasons).
 bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioError);
 
 // "vibdesc <command>: <name>: <what>" on stderr: what is wrong with the file.
