@@ -1,5 +1,8 @@
 // vibdesc: the table of commands, and the dispatch to them. Each command lives in its own folder
 // (dump/, lint/, plot/, diff/, fmt/, lsp/, schema/) over core/, which they share.
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,11 +10,22 @@
 
 namespace {
 
+// libxml2 prints its complaints about a file, with the file's own bytes, on stderr by default.
+// Each command says in its own words what it could not read; lint makes diagnostics of them.
+void Quiet(void* /*context*/, const char* /*format*/, ...) {}
+// libxml2 2.12 made the error const; the handler takes either.
+template <typename Error>
+void QuietStructured(void* /*context*/, Error* /*error*/) {}
+
 int RunVersion(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(
-                "Prints the version of vibdesc and of the library it comes with.\n"
-                "Usage: vibdesc version\n",
+                "Prints the version of vibdesc, which is that of the library it comes with: the\n"
+                "two are built and released together.\n"
+                "Usage: vibdesc version\n"
+                "\n"
+                "Exit status:\n"
+                "  0  always\n",
                 stdout);
         return 0;
     }
@@ -57,9 +71,11 @@ void PrintUsage(std::FILE* out) {
             "\n"
             "Exit status:\n"
             "  0  success (diff: the two files read the same)\n"
-            "  1  a file could not be read or was not read to its end, lint found an error,\n"
-            "     diff found a difference, or fmt --check found a file not in its layout\n"
-            "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
+            "  1  a file is not a well-formed description or was not read to its end, lint found\n"
+            "     an error, diff found a difference, or fmt --check found a file not in its\n"
+            "     layout\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary): the same words from every command\n"
             "\n"
             "Environment:\n"
             "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n",
@@ -69,6 +85,8 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlSetStructuredErrorFunc(nullptr, QuietStructured);
     if (argc >= 2) {
         const char* name = std::strcmp(argv[1], "--version") == 0 ? "version" : argv[1];
         for (const Command& command : kCommands) {

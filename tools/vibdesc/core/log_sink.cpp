@@ -1,10 +1,13 @@
 #include "core/log_sink.h"
 
+#include "core/read_file.h"
+#include "core/text.h"
 #include "platform/log_text.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -21,12 +24,16 @@ std::vector<LoggedLine> gLines;  // under gFormatsMutex
 constexpr int kInfoPriority = 4;
 constexpr int kErrorPriority = 6;
 
-bool Shown(int priority) {
+// The loader's line for every file it opens: news at the info level only.
+constexpr char kProgressFormat[] = "%s parse:%s";
+
+bool Shown(int priority, const char* format) {
     switch (gLevel.load(std::memory_order_relaxed)) {
         case LogLevel::kNone:
             return false;
         case LogLevel::kError:
-            return priority >= kErrorPriority;
+            return priority >= kErrorPriority &&
+                   (format == nullptr || std::strcmp(format, kProgressFormat) != 0);
         case LogLevel::kInfo:
             return priority >= kInfoPriority;
     }
@@ -37,6 +44,12 @@ void KeepErrorFormat(int priority, const char* format) {
     if (priority < kErrorPriority || format == nullptr) return;
     std::lock_guard<std::mutex> lock(gFormatsMutex);
     gErrorFormats.emplace_back(format);
+}
+
+const char* PriorityWord(int priority) {
+    if (priority >= kErrorPriority) return priority == kErrorPriority ? "error" : "fatal";
+    if (priority == 5) return "warning";
+    return priority == kInfoPriority ? "info" : "debug";
 }
 
 void KeepLine(int priority, const std::string& text) {
@@ -74,7 +87,7 @@ std::vector<std::string> TakeErrorFormats() {
 extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __android_log_print(
         int prio, const char* tag, const char* fmt, ...) {
     vibdesc::KeepErrorFormat(prio, fmt);
-    const bool shown = vibdesc::Shown(prio);
+    const bool shown = vibdesc::Shown(prio, fmt);
     if (!shown && !vibdesc::gKeepLines.load(std::memory_order_relaxed)) return 1;
     va_list args;
     va_start(args, fmt);
@@ -83,6 +96,11 @@ extern "C" __attribute__((visibility("default"), format(printf, 3, 4))) int __an
     vibdesc::KeepLine(prio, text);
     if (!shown) return 1;
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(stderr, "%c %s: %s\n", platform::PriorityLetter(prio), tag, text.c_str());
+    for (size_t at = text.find(vibdesc::kStdinPath); at != std::string::npos;
+         at = text.find(vibdesc::kStdinPath, at)) {
+        text.replace(at, sizeof vibdesc::kStdinPath - 1, vibdesc::kStdinShown);
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", tag, vibdesc::PriorityWord(prio),
+                 vibdesc::OneLine(text).c_str());
     return 1;
 }

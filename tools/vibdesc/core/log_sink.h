@@ -1,6 +1,8 @@
 // Receives the library's log lines: the tool exports its own __android_log_print, which the
 // dynamic linker prefers over the host log library's. Lines at or above the chosen level go to
-// stderr as "E KelVibratorDescParser: message"; by default nothing is shown.
+// stderr as "KelVibratorDescParser: error: message", on one line with control characters
+// escaped; by default nothing is shown. The loader's progress line, which the library logs at
+// error priority for every file, is no problem and shows at the info level only.
 //
 // Whatever the level, the formats of the error lines are kept for the command to look at: some
 // outcomes of a read (reading that stopped at an element without "TYPE") show only in the log.
@@ -19,6 +21,9 @@ enum class LogLevel {
 };
 
 void SetLogLevel(LogLevel level);
+
+// The name that lines show for standard input, which the library opens as kStdinPath.
+inline constexpr char kStdinShown[] = "<stdin>";
 
 // One line as the library wrote it.
 struct LoggedLine {

@@ -19,14 +19,19 @@ bool Saw(const std::vector<std::string>& formats, const char* format) {
 }  // namespace
 
 FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDesc>& descs) {
-    TakeErrorFormats();
     FileRead read;
+    read.failure = WhyUnreadable(path);
+    if (!read.failure.empty()) {
+        read.unreadable = true;
+        return read;
+    }
+    TakeErrorFormats();
     read.status = ParseSingleVibratorDesc(descs, OpenedPath(path));
     const std::vector<std::string> formats = TakeErrorFormats();
     if (read.status == -14) {
         read.failure = Saw(formats, kNoFileFormat) ? "no such file" : "no root element";
     } else if (read.status == -2) {
-        read.failure = "not a well-formed XML document, or not readable";
+        read.failure = "not a well-formed XML document";
     } else if (read.status == -12) {
         read.failure = "out of memory while reading it";
     } else if (read.status != 0) {
@@ -37,7 +42,7 @@ FileRead ReadDescriptionFile(const std::string& path, std::vector<KelVibratorDes
 }
 
 void SayReadTrouble(const char* command, const std::string& name, const FileRead& read) {
-    if (read.failure != nullptr) {
+    if (!read.failure.empty()) {
         SayFileTrouble(command, name, read.failure);
     } else if (read.stopped) {
         SayFileTrouble(command, name,

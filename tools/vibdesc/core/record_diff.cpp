@@ -30,6 +30,79 @@ bool SameNumber(float a, float b, double tolerance) {
     return std::strtod(ExactDifference(a, b).c_str(), nullptr) <= tolerance;
 }
 
+namespace {
+
+// The fewest removals, additions and changes that turn `a` into `b`, numbers alike when
+// SameNumber says so: the common prefix and suffix are passed over, and the rest is aligned by
+// edit distance, unless that would take more than kMaxAlignedCells cells.
+bool AlignNumbers(const std::vector<float>& a, const std::vector<float>& b, double tolerance,
+                  std::vector<NumberEdit>& edits) {
+    size_t prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && SameNumber(a[prefix], b[prefix], tolerance)) {
+        ++prefix;
+    }
+    size_t suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           SameNumber(a[a.size() - 1 - suffix], b[b.size() - 1 - suffix], tolerance)) {
+        ++suffix;
+    }
+    const size_t n = a.size() - prefix - suffix;
+    const size_t m = b.size() - prefix - suffix;
+    if (n > 0 && m > 0 && (n + 1) > kMaxAlignedCells / (m + 1)) return false;
+    // cost[i][j]: edits from a's first i numbers of the middle to b's first j; one row at a time,
+    // the step taken kept for the way back.
+    enum Step : unsigned char { kKeep, kChange, kRemove, kAdd };
+    std::vector<Step> steps((n + 1) * (m + 1));
+    std::vector<size_t> previous(m + 1);
+    std::vector<size_t> current(m + 1);
+    for (size_t j = 0; j <= m; ++j) {
+        previous[j] = j;
+        steps[j] = kAdd;
+    }
+    for (size_t i = 1; i <= n; ++i) {
+        current[0] = i;
+        steps[i * (m + 1)] = kRemove;
+        for (size_t j = 1; j <= m; ++j) {
+            // On a tie a removal or an addition is told rather than a change, as a reader
+            // who deleted a sample would tell it.
+            const bool same = SameNumber(a[prefix + i - 1], b[prefix + j - 1], tolerance);
+            size_t best = previous[j] + 1;
+            Step step = kRemove;
+            if (current[j - 1] + 1 < best) {
+                best = current[j - 1] + 1;
+                step = kAdd;
+            }
+            if (previous[j - 1] + (same ? 0 : 1) < best || (same && previous[j - 1] <= best)) {
+                best = previous[j - 1] + (same ? 0 : 1);
+                step = same ? kKeep : kChange;
+            }
+            current[j] = best;
+            steps[i * (m + 1) + j] = step;
+        }
+        previous.swap(current);
+    }
+    std::vector<NumberEdit> reversed;
+    for (size_t i = n, j = m; i > 0 || j > 0;) {
+        const Step step = steps[i * (m + 1) + j];
+        const size_t oldIndex = prefix + i - (step == kAdd ? 0 : 1);
+        const size_t newIndex = prefix + j - (step == kRemove ? 0 : 1);
+        if (step == kChange) {
+            reversed.push_back(
+                    {NumberEdit::kChanged, oldIndex, newIndex, a[oldIndex], b[newIndex]});
+        } else if (step == kRemove) {
+            reversed.push_back({NumberEdit::kRemoved, oldIndex, newIndex, a[oldIndex], 0});
+        } else if (step == kAdd) {
+            reversed.push_back({NumberEdit::kAdded, oldIndex, newIndex, 0, b[newIndex]});
+        }
+        if (step != kAdd) --i;
+        if (step != kRemove) --j;
+    }
+    edits.assign(reversed.rbegin(), reversed.rend());
+    return true;
+}
+
+}  // namespace
+
 NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
                            double tolerance) {
     NumbersDiff diff;
@@ -49,6 +122,9 @@ NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vecto
             diff.oldAtMax = a;
             diff.newAtMax = b;
         }
+    }
+    if (oldValues.size() != newValues.size()) {
+        diff.aligned = AlignNumbers(oldValues, newValues, tolerance, diff.edits);
     }
     return diff;
 }
@@ -98,6 +174,29 @@ namespace {
 std::string Summary(const NumbersDiff& diff, const char* one, const char* many) {
     std::string text;
     const size_t shared = std::min(diff.oldSize, diff.newSize);
+    if (diff.aligned) {
+        // "9 → 8 samples: sample 3 removed (0.68)", a number counted from 1 as a reader counts.
+        constexpr size_t kShown = 4;
+        text = std::to_string(diff.oldSize) + kArrow + Count(diff.newSize, one, many) + ":";
+        for (size_t i = 0; i < diff.edits.size() && i < kShown; ++i) {
+            const NumberEdit& edit = diff.edits[i];
+            text += i == 0 ? " " : ", ";
+            if (edit.kind == NumberEdit::kRemoved) {
+                text += one + (" " + std::to_string(edit.oldIndex + 1)) + " removed (" +
+                        FloatText(edit.oldValue) + ")";
+            } else if (edit.kind == NumberEdit::kAdded) {
+                text += one + (" " + std::to_string(edit.newIndex + 1)) + " added (" +
+                        FloatText(edit.newValue) + ")";
+            } else {
+                text += one + (" " + std::to_string(edit.oldIndex + 1)) + " " +
+                        FloatText(edit.oldValue) + kArrow + FloatText(edit.newValue);
+            }
+        }
+        if (diff.edits.size() > kShown) {
+            text += " and " + std::to_string(diff.edits.size() - kShown) + " more";
+        }
+        return text;
+    }
     if (diff.oldSize == diff.newSize) {
         text = Count(diff.newSize, one, many);
     } else {

@@ -18,7 +18,17 @@ namespace vibdesc {
 // prints them, is at most `tolerance`. With tolerance 0, only equal floats and NaNs.
 bool SameNumber(float a, float b, double tolerance);
 
-// How two number lists differ, index by index over the length they share.
+// One step of the shortest edit from an old number list to a new one.
+struct NumberEdit {
+    enum Kind { kRemoved, kAdded, kChanged } kind = kChanged;
+    size_t oldIndex = 0;  // of the removed or changed number; for an added one, where it goes
+    size_t newIndex = 0;  // of the added or changed number; for a removed one, where it was
+    float oldValue = 0;
+    float newValue = 0;
+};
+
+// How two number lists differ, index by index over the length they share, and, where their
+// lengths differ, as the fewest numbers removed, added or changed.
 struct NumbersDiff {
     size_t oldSize = 0;
     size_t newSize = 0;
@@ -26,9 +36,16 @@ struct NumbersDiff {
     size_t maxAt = 0;   // the index of the largest difference (the first such), when differ > 0
     float oldAtMax = 0;
     float newAtMax = 0;
+    // Lists of different lengths, aligned (kMaxAlignedCells bounds the work; beyond it, none).
+    bool aligned = false;
+    std::vector<NumberEdit> edits;
 
     bool Equal() const { return oldSize == newSize && differ == 0; }
 };
+
+// The most cells of the edit table between the parts of two lists that differ: a few samples
+// removed from or added to a wave of any length are a common prefix and suffix and cost nothing.
+inline constexpr size_t kMaxAlignedCells = size_t{1} << 22;
 
 NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vector<float>& newValues,
                            double tolerance);

@@ -33,6 +33,27 @@ std::string NumbersJson(const NumbersDiff& diff, ChangeKind kind) {
     if (kind != ChangeKind::kAdded) out += "\"oldLength\": " + std::to_string(diff.oldSize);
     if (kind == ChangeKind::kChanged) out += ", ";
     if (kind != ChangeKind::kRemoved) out += "\"newLength\": " + std::to_string(diff.newSize);
+    if (kind == ChangeKind::kChanged && diff.aligned) {
+        out += ", \"edits\": [";
+        for (size_t i = 0; i < diff.edits.size(); ++i) {
+            const NumberEdit& edit = diff.edits[i];
+            out += i == 0 ? "{" : ", {";
+            if (edit.kind == NumberEdit::kRemoved) {
+                out += "\"change\": \"removed\", \"oldIndex\": " + std::to_string(edit.oldIndex) +
+                       ", \"old\": " + JsonNumber(edit.oldValue);
+            } else if (edit.kind == NumberEdit::kAdded) {
+                out += "\"change\": \"added\", \"newIndex\": " + std::to_string(edit.newIndex) +
+                       ", \"new\": " + JsonNumber(edit.newValue);
+            } else {
+                out += "\"change\": \"changed\", \"oldIndex\": " + std::to_string(edit.oldIndex) +
+                       ", \"newIndex\": " + std::to_string(edit.newIndex) +
+                       ", \"old\": " + JsonNumber(edit.oldValue) +
+                       ", \"new\": " + JsonNumber(edit.newValue);
+            }
+            out += "}";
+        }
+        out += "]";
+    }
     if (kind == ChangeKind::kChanged) {
         out += ", \"differ\": " + std::to_string(diff.differ);
         if (diff.differ > 0) {

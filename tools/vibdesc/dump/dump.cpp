@@ -1,5 +1,6 @@
 // vibdesc dump: the records that the library's ParseSingleVibratorDesc gives for each file, as a
 // caller would receive them.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,42 +13,36 @@
 #include "kel_vibrator_desc.h"
 
 namespace vibdesc {
-namespace {
-
-// One of the names that --log-level accepts.
-LogLevel LevelNamed(const std::string& name) {
-    if (name == "info") return LogLevel::kInfo;
-    if (name == "error") return LogLevel::kError;
-    return LogLevel::kNone;
-}
-
-}  // namespace
-
 int RunDump(int argc, char** argv) {
     CLI::App app("Prints the records that the library reads from each description file.",
                  "vibdesc dump");
     std::string format = "json";
-    app.add_option("--format", format, "json (default): an array of records; text: a summary")
-            ->check(CLI::IsMember({"json", "text"}));
-    std::string level = "error";
-    app.add_option("--log-level", level,
-                   "the library's log lines shown on stderr: info, error (default) or none")
-            ->check(CLI::IsMember({"info", "error", "none"}));
+    AddChoice<std::string>(app, "--format", format,
+                           "json (default): an array of records; text: the records for people "
+                           "and reviews, each wave's samples included (the file's name only with "
+                           "several files)",
+                           {{"json", "json"}, {"text", "text"}});
+    LogLevel level = LogLevel::kError;
+    AddChoice<LogLevel>(
+            app, "--log-level", level,
+            "the library's log lines shown on stderr: info (every value read), error (default: "
+            "the problems) or none",
+            {{"info", LogLevel::kInfo}, {"error", LogLevel::kError}, {"none", LogLevel::kNone}});
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files, read in order; '-' is standard input")
             ->required();
     app.footer(
             "Exit status:\n"
             "  0  every file was read to its end\n"
-            "  1  a file could not be read (no such file, not well-formed XML, no root element),\n"
-            "     or its reading stopped at a vibrator element without TYPE (the records before\n"
-            "     it are still printed)\n"
-            "  2  wrong usage");
+            "  1  a file is not well-formed XML or has no root element, or its reading stopped at\n"
+            "     a vibrator element without TYPE (the records before it are still printed)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (StdinNamedTwice(files, "dump")) return kUsageStatus;
 
     const bool json = format == "json";
-    SetLogLevel(LevelNamed(level));
+    SetLogLevel(level);
     int exitStatus = 0;
     bool firstRecord = true;
     if (json) std::fputs("[", stdout);
@@ -55,7 +50,6 @@ int RunDump(int argc, char** argv) {
         std::vector<KelVibratorDesc> descs;
         const FileRead read = ReadDescriptionFile(path, descs);
         const std::string file = DisplayName(path);
-        const int32_t status = read.status;
 
         if (json) {
             for (const KelVibratorDesc& desc : descs) {
@@ -63,18 +57,26 @@ int RunDump(int argc, char** argv) {
                 std::fputs(RecordJson(file, desc, 2).c_str(), stdout);
                 firstRecord = false;
             }
-        } else if (status == 0) {
-            std::printf("%s: %zu %s\n", file.c_str(), descs.size(),
-                        descs.size() == 1 ? "vibrator" : "vibrators");
+        } else {
+            // The text form is what a review diffs (git's textconv): what went wrong stands in it
+            // too, and one file's summary does not name it, since git names a temporary copy.
+            const std::string name = files.size() > 1 ? file + ": " : "";
+            if (!read.failure.empty()) {
+                std::printf("%snot read: %s\n", name.c_str(), read.failure.c_str());
+            } else {
+                std::printf("%s%zu %s\n", name.c_str(), descs.size(),
+                            descs.size() == 1 ? "vibrator" : "vibrators");
+            }
             for (size_t i = 0; i < descs.size(); ++i) {
                 std::fputs(RecordText(descs[i], i + 1).c_str(), stdout);
             }
+            if (read.stopped) std::printf("  %s\n", kStoppedMessage);
         }
         // Records and messages in file order, even where stdout and stderr are the same terminal.
         std::fflush(stdout);
-        if (read.failure != nullptr || read.stopped) {
+        if (!read.failure.empty() || read.stopped) {
             SayReadTrouble("dump", file, read);
-            exitStatus = 1;
+            exitStatus = std::max(exitStatus, read.unreadable ? kUnreadableStatus : 1);
         }
     }
     if (json) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);

@@ -1,7 +1,11 @@
 #include "dump/record_format.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "core/json_text.h"
 #include "core/number_text.h"
+#include "core/text.h"
 
 namespace vibdesc {
 
@@ -120,6 +124,23 @@ std::string Numbers(const std::vector<float>& values) {
     return out;
 }
 
+// The numbers after `indent`, as many to a line as fit in 100 columns; nothing for none.
+std::string WrappedNumbers(const std::vector<float>& values, const std::string& indent) {
+    constexpr size_t kWidth = 100;
+    std::string out;
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string number = FloatText(values[i]) + (i + 1 < values.size() ? "," : "");
+        if (!line.empty() && indent.size() + line.size() + 1 + number.size() > kWidth) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + number;
+    }
+    if (!line.empty()) out += indent + line + "\n";
+    return out;
+}
+
 std::string OrNone(const std::string& text) {
     return text.empty() ? "(none)" : text;
 }
@@ -169,8 +190,31 @@ std::string RecordText(const KelVibratorDesc& desc, size_t index) {
         out += ": " + std::to_string(lengths.size()) +
                (lengths.size() == 1 ? " wave, length " : " waves, lengths ") + Numbers(lengths) +
                "\n";
+        const std::vector<std::vector<float>>& waves = wave.mWaveParas[slot];
+        for (size_t i = 0; i < waves.size(); ++i) {
+            out += "        wave " + std::to_string(i + 1) + ": " +
+                   Count(waves[i].size(), "sample", "samples") + ", digest " +
+                   SamplesDigest(waves[i]) + "\n";
+            out += WrappedNumbers(waves[i], "          ");
+        }
     }
     return out;
+}
+
+std::string SamplesDigest(const std::vector<float>& samples) {
+    // FNV-1a over the samples' shortest texts: the same for the same values on every platform.
+    uint32_t hash = 2166136261u;
+    const auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 16777619u;
+    };
+    for (const float sample : samples) {
+        for (const char c : FloatText(sample)) add(static_cast<unsigned char>(c));
+        add(',');
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
+    return text;
 }
 
 }  // namespace vibdesc

@@ -5,6 +5,7 @@
 #define VIBDESC_DUMP_RECORD_FORMAT_H
 
 #include <string>
+#include <vector>
 
 #include "kel_vibrator_desc.h"
 
@@ -17,8 +18,13 @@ namespace vibdesc {
 // U+FFFD.
 std::string RecordJson(const std::string& file, const KelVibratorDesc& desc, int indent);
 
-// One record as a few indented lines for a person, `index` counting from 1 within its file.
+// One record as indented lines for a person and for a review's diff, `index` counting from 1
+// within its file: the header, the tables, and each wave's sample count, digest and samples, so
+// that a removed or changed sample shows.
 std::string RecordText(const KelVibratorDesc& desc, size_t index);
+
+// Eight hexadecimal digits that change with any sample of the wave, its count included.
+std::string SamplesDigest(const std::vector<float>& samples);
 
 }  // namespace vibdesc
 

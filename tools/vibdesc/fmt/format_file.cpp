@@ -21,7 +21,7 @@ Formatted FormatFile(const ParsedFile& file) {
         formatted.why = "cannot be copied into memory to be read";
         return formatted;
     }
-    if (original.read.failure != nullptr) {
+    if (!original.read.failure.empty()) {
         formatted.why = original.read.failure;
         return formatted;
     }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <utility>
 
+#include "core/read_file.h"
 #include "lint/rules.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
@@ -19,17 +21,25 @@ using kel::AsChars;
 
 constexpr char kMarker[] = "vibdesc-lint:";
 
-// What the file's comments turn off: checks for the whole file, and checks for one vibrator
-// element (by index).
-struct Suppressions {
-    std::set<std::string> file;
-    std::map<int, std::set<std::string>> vibrators;
+// One check that a comment turns off, for the whole file or for one vibrator element, where the
+// comment stands, and whether it turned anything off.
+struct Suppression {
+    std::string check;
+    int vibrator = -1;  // -1: the whole file
+    Location where;
+    bool used = false;
 };
+using Suppressions = std::vector<Suppression>;
 
-bool Suppressed(const Suppressions& suppressions, const Diagnostic& d) {
-    if (suppressions.file.count(d.check) != 0) return true;
-    const auto found = suppressions.vibrators.find(d.vibrator);
-    return found != suppressions.vibrators.end() && found->second.count(d.check) != 0;
+bool Suppressed(Suppressions& suppressions, const Diagnostic& d) {
+    bool suppressed = false;
+    for (Suppression& s : suppressions) {
+        if (s.check == d.check && (s.vibrator < 0 || s.vibrator == d.vibrator)) {
+            s.used = true;
+            suppressed = true;
+        }
+    }
+    return suppressed;
 }
 
 std::vector<const char*> CheckNames() {
@@ -38,8 +48,10 @@ std::vector<const char*> CheckNames() {
     return names;
 }
 
-// Reads "vibdesc-lint: disable=a,b disable-file=c" from a comment where the library reads nothing.
-// `next` is the index of the vibrator element that follows it, or -1.
+// Reads "vibdesc-lint: disable=a,b disable-file=c - why" from a comment where the library reads
+// nothing; what follows a lone "-" is the author's reason, for the reader of the file (XML allows
+// no "--" inside a comment). `next` is the
+// index of the vibrator element that follows it, or -1.
 void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions& suppressions) {
     const std::string_view text = AsChars(comment->content);
     const std::size_t marker = text.find(kMarker);
@@ -51,6 +63,7 @@ void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions&
         while (end < rest.size() && !IsCSpace(rest[end])) ++end;
         const std::string_view directive = rest.substr(0, end);
         rest.remove_prefix(end);
+        if (directive == "-") break;  // the reason
         const std::size_t equals = directive.find('=');
         const std::string_view key = directive.substr(0, equals);
         if (equals == std::string_view::npos || (key != "disable" && key != "disable-file")) {
@@ -83,11 +96,7 @@ void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions&
                                               : "; did you mean " + Alternatives(meant) + "?"));
                 continue;
             }
-            if (wholeFile) {
-                suppressions.file.insert(name);
-            } else {
-                suppressions.vibrators[next].insert(name);
-            }
+            suppressions.push_back({name, wholeFile ? -1 : next, where});
         }
     }
 }
@@ -199,20 +208,34 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
         CheckVibrator(lint, vibrators[i]);
         CheckDuplicateType(lint, vibrators[i], types);
     }
+    for (Diagnostic& d : diagnostics) d.suppressed = Suppressed(suppressions, d);
     diagnostics.erase(std::remove_if(diagnostics.begin(), diagnostics.end(),
-                                     [&suppressions](const Diagnostic& d) {
-                                         return Suppressed(suppressions, d);
+                                     [](const Diagnostic& d) {
+                                         return d.suppressed && !FindCheck(d.check)->breaksReading;
                                      }),
                       diagnostics.end());
+    // A suppression that turns nothing off hides the next real finding of its check, or is left
+    // from a fix: either way it should go.
+    lint.vibrator = -1;
+    for (const Suppression& s : suppressions) {
+        if (s.used) continue;
+        Report(lint, s.where, "unused-suppression",
+               "this vibdesc-lint comment turns off '" + s.check + "' " +
+                       (s.vibrator < 0 ? std::string("for the whole file")
+                                       : "for vibrator element " + std::to_string(s.vibrator + 1)) +
+                       ", which reports nothing there: remove it");
+    }
     std::stable_sort(diagnostics.begin(), diagnostics.end(), EarlierPlace);
     return diagnostics;
 }
 
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
-              LintRun* run) {
+              LintRun* run, std::string* text) {
     ParsedFile file;
-    if (!ParseDescriptionFile(path, file, ioError)) return false;
+    ioError = WhyUnreadable(path);
+    if (!ioError.empty() || !ParseDescriptionFile(path, file, ioError)) return false;
     diagnostics = LintParsedFile(file, run);
+    if (text != nullptr) *text = std::move(file.text);
     return true;
 }
 

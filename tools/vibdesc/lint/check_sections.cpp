@@ -2,10 +2,13 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 
 #include "core/number_text.h"
+#include "core/text.h"
 #include "kel_vibrator_desc.h"
 #include "lint/rules.h"
 #include "reader/description_schema.h"
@@ -71,6 +74,20 @@ AWaveTally NewAWaveTally() {
 
 namespace {
 
+// A LENGTH above the number of samples: a caller that trusts LENGTH reads past them. A shorter
+// LENGTH is a wave played in part, which the library's own example uses.
+void CheckLengthAgainstSamples(Lint& lint, Location where, const std::string& what, float length,
+                               const char* samples) {
+    // The library's number list has one number more than it has commas.
+    const std::size_t count =
+            1 + static_cast<std::size_t>(std::count(samples, samples + std::strlen(samples), ','));
+    if (!(static_cast<double>(length) > static_cast<double>(count)) || std::isinf(length)) return;
+    Report(lint, where, "length-past-samples",
+           "LENGTH " + FloatText(length) + " of " + what + " is more than its " +
+                   Count(count, "sample", "samples") +
+                   ": a caller that trusts LENGTH reads past the samples");
+}
+
 void CheckStrength(Lint& lint, const xmlNode* strength, std::size_t slot, AWaveTally& tally) {
     const std::string slotName = "slot " + std::to_string(slot);
     if (slot < tally.slotNamedBy.size()) {
@@ -117,8 +134,9 @@ void CheckStrength(Lint& lint, const xmlNode* strength, std::size_t slot, AWaveT
                     "attribute " + Name(kel::kLengthAttribute) + " of " + what;
             const float value =
                     CheckSingleNumber(lint, NumberSite{child, attribute, lengthWhat}, length.get());
-            CheckNotNegative(lint, LocateInAttributeValue(lint.file, child, attribute, 0),
-                             lengthWhat, value);
+            const Location where = LocateInAttributeValue(lint.file, child, attribute, 0);
+            CheckNotNegative(lint, where, lengthWhat, value);
+            CheckLengthAgainstSamples(lint, where, what, value, text.get());
         }
         if (CheckNested(lint, child, what, text.get())) continue;
         CheckNumberList(lint, NumberSite{child, nullptr, what, true}, text.get());

@@ -14,13 +14,25 @@ struct CheckInfo {
     const char* name;
     Severity severity;
     const char* description;
+    // The library reads nothing of the file, or stops reading it, here: the check can be hidden
+    // from the output, but the exit status still says that the file is broken.
+    bool breaksReading = false;
 };
 
 extern const CheckInfo kChecks[];
 extern const std::size_t kCheckCount;
 
+// What a check means to the device, and how to fix what it reports (explanations.def).
+struct CheckExplanation {
+    const char* why;
+    const char* fix;
+};
+
 // The check of that name, or null.
 const CheckInfo* FindCheck(std::string_view name);
+
+// The explanation of kChecks[index].
+const CheckExplanation& ExplanationOf(std::size_t index);
 
 // Its index in kChecks; the name must be one of them.
 std::size_t CheckIndex(std::string_view name);

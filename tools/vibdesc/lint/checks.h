@@ -31,6 +31,9 @@ struct Diagnostic {
     std::string check;  // a name of kChecks, such as "no-number"
     std::string message;
     int vibrator = -1;  // the index of the vibrator element it concerns, or -1
+    // Turned off by the file's own comment; kept only for a check that breaks reading, which
+    // still fails the file.
+    bool suppressed = false;
 };
 
 // What the files of one run share: the batch entry reads a device's files together, so a TYPE
@@ -44,13 +47,15 @@ struct LintRun {
 };
 
 // The diagnostics of a parsed file, ordered by place, less those that the file's own
-// suppressions turn off. `run` may be null for a file on its own.
+// suppressions turn off (a check that breaks reading stays, marked `suppressed`). `run` may be
+// null for a file on its own.
 std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run = nullptr);
 
-// Reads (once), parses and lints `path` ("-": standard input).
-// Returns false, with the reason in `ioError`, when the file cannot be read.
+// Reads (once), parses and lints `path` ("-": standard input). Returns false, with the reason
+// in `ioError`, when the file cannot be read. `text`, when given, receives the file's bytes, for
+// showing its lines.
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
-              LintRun* run = nullptr);
+              LintRun* run = nullptr, std::string* text = nullptr);
 
 }  // namespace vibdesc
 

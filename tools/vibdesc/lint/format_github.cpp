@@ -38,8 +38,7 @@ std::string GithubFormat(const std::vector<FileReport>& files) {
     for (const FileReport& file : files) {
         if (!file.read) {
             out += "::error file=" + GithubEscape(file.name, true) +
-                   ",title=unreadable::" + GithubEscape("cannot read: " + file.ioError, false) +
-                   "\n";
+                   ",title=unreadable::" + GithubEscape(file.ioError, false) + "\n";
         }
         for (const Diagnostic& d : file.diagnostics) {
             out += std::string("::") + SeverityName(d.severity) +

@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 // rather than an exception.
 std::string JsonDocument(const Json& json);
 
-std::string TextFormat(const std::vector<FileReport>& files, bool colour);
+std::string TextFormat(const std::vector<FileReport>& files, bool colour, bool showSource);
 std::string JsonFormat(const std::vector<FileReport>& files);
 std::string SarifFormat(const std::vector<FileReport>& files);
 std::string GithubFormat(const std::vector<FileReport>& files);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/read_file.h"
 #include "lint/checks.h"
 #include "lint/output.h"
+#include "lint/rules.h"
 
 namespace vibdesc {
 namespace {
@@ -33,18 +35,30 @@ bool UseColour(Colour choice) {
     return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-// --enable and --disable take check names, repeated or comma-separated.
-bool AddChecks(const std::vector<std::string>& values, std::set<std::string>& checks) {
+// --enable and --disable take check names, repeated or comma-separated. A name that is no check
+// is refused with the checks it was evidently meant as, or, where it names a file, with the
+// reason: the option took the file as its value.
+bool AddChecks(const CLI::App& app, const char* option, const std::vector<std::string>& values,
+               std::set<std::string>& checks) {
+    std::vector<const char*> known;
+    for (std::size_t i = 0; i < kCheckCount; ++i) known.push_back(kChecks[i].name);
     for (const std::string& value : values) {
         std::size_t begin = 0;
         for (;;) {
             const std::size_t comma = value.find(',', begin);
             const std::string name = value.substr(begin, comma - begin);
             if (FindCheck(name) == nullptr) {
-                std::fprintf(stderr,
-                             "vibdesc lint: no check is named '%s' ('vibdesc lint --list-checks' "
-                             "lists them)\n",
-                             name.c_str());
+                bool caseOnly = false;
+                const std::vector<const char*> meant = MeantNames(name.c_str(), known, caseOnly);
+                const bool file = ::access(name.c_str(), F_OK) == 0;
+                SayUsageError(
+                        app,
+                        std::string(option) + ": no check is named '" + OneLine(name) + "'" +
+                                (file ? ", and it is a file: " + std::string(option) +
+                                                 " takes the check after it (" + option +
+                                                 "=CHECK keeps the two apart)"
+                                 : meant.empty() ? " ('vibdesc lint --list-checks' lists them)"
+                                                 : "; did you mean " + Alternatives(meant) + "?"));
                 return false;
             }
             checks.insert(name);
@@ -71,6 +85,24 @@ std::string CheckLines(const char* indent) {
     }
     return text;
 }
+
+// --explain CHECK: what the check reports, why it matters to the device, how to fix it, and
+// where README says the same.
+std::string Explanation(const CheckInfo& check) {
+    const CheckExplanation& explanation = ExplanationOf(CheckIndex(check.name));
+    return std::string(check.name) + " (" + SeverityName(check.severity) + "): " +
+           check.description + "\n\nWhy it matters: " + explanation.why +
+           "\nHow to fix it: " + explanation.fix + "\n\nMore: " + KEL_VIBDESC_DOCS_URI +
+           "#explain-" + check.name + "\n";
+}
+
+// Lint's usage line, with FILE... required as it is.
+class RequiredFilesFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* /*app*/, std::string name) const override {
+        return "Usage: " + name + " [OPTIONS] FILE...\n";
+    }
+};
 
 }  // namespace
 
@@ -114,18 +146,35 @@ int RunLint(int argc, char** argv) {
                         "report only diagnostics of this severity or above: warning (default) or "
                         "error",
                         {{"warning", Severity::kWarning}, {"error", Severity::kError}});
+    bool showSource = false;
+    app.add_flag("--show-source", showSource,
+                 "text: show each diagnostic's line of the file with a caret under its column");
+    std::string explain;
+    app.add_option("--explain", explain,
+                   "print what CHECK reports, why it matters to the device and how to fix it, "
+                   "then exit")
+            ->type_name("CHECK");
     bool listChecks = false;
     app.add_flag("--list-checks", listChecks,
                  "print every check: its name, its severity and what it reports, then exit");
+    bool device = false;
+    app.add_flag("--device", device,
+                 "the files are those of one device, which the batch entry reads together: a "
+                 "TYPE may not repeat across them (within a file it never may)");
     std::vector<std::string> files;
     app.add_option("FILE", files,
-                   "description files, checked in order, as the files of one device: a TYPE "
-                   "may not repeat across them; '-' is standard input");
+                   "description files, checked in order, each once however often it is named; "
+                   "'-' is standard input");
+    // FILE is required, but said so only after --enable and --disable are looked at: a file
+    // that one of them took as its check is the likelier fault.
+    app.formatter(std::make_shared<RequiredFilesFormatter>());
     app.footer(
             "A file turns checks off with a comment where the library reads nothing, before the\n"
-            "root element or between vibrator elements:\n"
-            "  <!-- vibdesc-lint: disable=CHECK,... -->       for the next vibrator element\n"
-            "  <!-- vibdesc-lint: disable-file=CHECK,... -->  for the whole file\n"
+            "root element or between vibrator elements; a reason may follow a lone '-'.\n"
+            "\n"
+            "  <!-- vibdesc-lint: disable=CHECK,... - reason -->  the next vibrator element\n"
+            "\n"
+            "  <!-- vibdesc-lint: disable-file=CHECK,... -->  the whole file\n"
             "\nChecks:\n" +
             CheckLines("  ") +
             "\nExit status:\n"
@@ -135,51 +184,79 @@ int RunLint(int argc, char** argv) {
             "\nEnvironment:\n"
             "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
             "            (auto never colours when stdout is not a terminal or TERM is dumb)");
-    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    // --list-checks and --explain need no FILE, which every other use of lint does.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "--list-checks") == 0) listChecks = true;
+        const bool explainNext = std::strcmp(argv[i], "--explain") == 0 && i + 1 < argc;
+        if (explainNext || std::strncmp(argv[i], "--explain=", 10) == 0) {
+            std::set<std::string> named;
+            const std::vector<std::string> value = {explainNext ? argv[i + 1] : argv[i] + 10};
+            if (!AddChecks(app, "--explain", value, named)) return kUsageStatus;
+            for (const std::string& name : named) {
+                std::fputs(Explanation(*FindCheck(name)).c_str(), stdout);
+            }
+            return 0;
+        }
+    }
     if (listChecks) {
         std::fputs(CheckLines("").c_str(), stdout);
         return 0;
     }
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    std::set<std::string> enabled;
+    std::set<std::string> disabled;
+    if (!AddChecks(app, "--enable", enable, enabled) ||
+        !AddChecks(app, "--disable", disable, disabled)) {
+        return kUsageStatus;
+    }
     if (files.empty()) {
-        std::fprintf(stderr,
-                     "vibdesc lint: FILE is required\nRun with --help for more "
-                     "information.\n");
+        SayUsageError(app, "FILE is required");
         return kUsageStatus;
     }
     if (StdinNamedTwice(files, "lint")) return kUsageStatus;
-    std::set<std::string> enabled;
-    std::set<std::string> disabled;
-    if (!AddChecks(enable, enabled) || !AddChecks(disable, disabled)) return kUsageStatus;
     const auto shown = [&](const Diagnostic& d) {
-        return d.severity >= minimum && (enabled.empty() || enabled.count(d.check) != 0) &&
-               disabled.count(d.check) == 0;
+        return !d.suppressed && d.severity >= minimum &&
+               (enabled.empty() || enabled.count(d.check) != 0) && disabled.count(d.check) == 0;
     };
 
     bool unreadable = false;
     bool failed = false;
     LintRun run;
     std::vector<FileReport> reports;
+    std::vector<FileId> seen;
     for (const std::string& file : files) {
+        // A file named twice, by any of its names, is one file: its TYPEs are not duplicates.
+        const std::optional<FileId> id = IdentityOf(file);
+        if (id && std::find(seen.begin(), seen.end(), *id) != seen.end()) continue;
+        if (id) seen.push_back(*id);
         FileReport report;
         report.name = DisplayName(file);
         std::vector<Diagnostic> diagnostics;
-        if (!LintFile(file, diagnostics, report.ioError, &run)) {
-            SayFileTrouble("lint", report.name, "cannot read: " + report.ioError);
+        if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr,
+                      showSource ? &report.text : nullptr)) {
+            SayFileTrouble("lint", report.name, report.ioError);
             report.read = false;
             unreadable = true;
         }
         for (Diagnostic& d : diagnostics) {
+            // A file that the library cannot read to its end fails, shown or not.
+            if (FindCheck(d.check)->breaksReading) failed = true;
             if (!shown(d)) continue;
             if (d.severity == Severity::kError || werror) failed = true;
             report.diagnostics.push_back(std::move(d));
         }
         reports.push_back(std::move(report));
     }
-    const std::string out =
-            FormatDiagnostics(reports, format, format == LintFormat::kText && UseColour(colour));
+    const std::string out = FormatDiagnostics(
+            reports, format, format == LintFormat::kText && UseColour(colour), showSource);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    if (unreadable) return kUsageStatus;
+    // The sum, as compilers end, where a person reads text; a clean run says nothing.
+    if (format == LintFormat::kText && !out.empty()) {
+        std::fputs(CountLine(reports).c_str(), stderr);
+    }
+    if (unreadable) return kUnreadableStatus;
     return failed ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/text.h"
 #include "lint/formats.h"
 
 namespace vibdesc {
@@ -11,32 +12,24 @@ std::string JsonDocument(const Json& json) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-            out += escaped;
-        } else {
-            out += c;
+std::string CountLine(const std::vector<FileReport>& files) {
+    size_t errors = 0;
+    size_t warnings = 0;
+    for (const FileReport& file : files) {
+        errors += file.read ? 0 : 1;
+        for (const Diagnostic& d : file.diagnostics) {
+            (d.severity == Severity::kError ? errors : warnings) += 1;
         }
     }
-    return out;
+    return Count(errors, "error", "errors") + ", " + Count(warnings, "warning", "warnings") +
+           " in " + Count(files.size(), "file", "files") + "\n";
 }
 
-std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format,
-                              bool colour) {
+std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format, bool colour,
+                              bool showSource) {
     switch (format) {
         case LintFormat::kText:
-            return TextFormat(files, colour);
+            return TextFormat(files, colour, showSource);
         case LintFormat::kJson:
             return JsonFormat(files);
         case LintFormat::kSarif:

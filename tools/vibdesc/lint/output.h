@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "lint/checks.h"
 
 namespace vibdesc {
@@ -22,13 +23,16 @@ struct FileReport {
     bool read = true;     // false: the file could not be read, for `ioError`
     std::string ioError;  // why
     std::vector<Diagnostic> diagnostics;
+    std::string text;  // the file's bytes, for --show-source
 };
 
-// The whole output for the files, in order. `colour` applies to text alone.
-std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format, bool colour);
+// The whole output for the files, in order. `colour` and `showSource` (each diagnostic followed
+// by its line and a caret under its column, as compilers show them) apply to text alone.
+std::string FormatDiagnostics(const std::vector<FileReport>& files, LintFormat format, bool colour,
+                              bool showSource = false);
 
-// A text shown on one line: line ends and other control characters escaped ("\n", "\x1b").
-std::string OneLine(const std::string& text);
+// "3 errors, 2 warnings in 1 file": what text output sums up on stderr.
+std::string CountLine(const std::vector<FileReport>& files);
 
 }  // namespace vibdesc
 

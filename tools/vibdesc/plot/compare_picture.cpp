@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ const char* WaveStatus(const WaveSide& a, const WaveSide& b, const NumbersDiff& 
 
 // The chart of one wave of both readings with its top-left corner at (x, y).
 void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t number,
-                  double tolerance, double x, double y) {
+                  double tolerance, double x, double y, const std::optional<ValueRange>& shared) {
     static const std::vector<float> kNone;
     const std::vector<float>& oldWave = a.samples != nullptr ? *a.samples : kNone;
     const std::vector<float>& newWave = b.samples != nullptr ? *b.samples : kNone;
@@ -83,11 +84,11 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
     const bool removed = status == "removed";
     OpenChart(out, "chart " + status, x, y);
 
-    // One value range for both readings.
+    // One value range for both readings: the vibrator's, or the chart's own.
     ValueRange both{0, 0};
     Widen(both, oldWave);
     Widen(both, newWave);
-    const ValueRange range = Settled(both);
+    const ValueRange range = shared ? *shared : Settled(both);
     const size_t span = std::max(oldWave.size(), newWave.size());
 
     // The title line: the number count and LENGTH, each as "old → new" where it changed, the
@@ -158,7 +159,7 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
 // One strength slot of both readings from `top`. Returns the bottom.
 double CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a,
                       const KelVibratorAWaveDesc* b, size_t slot, double tolerance,
-                      const std::string& id, double top) {
+                      const std::string& id, double top, const std::optional<ValueRange>& shared) {
     const size_t oldCount = WaveCount(a, slot);
     const size_t newCount = WaveCount(b, slot);
     const size_t count = std::max(oldCount, newCount);
@@ -176,7 +177,8 @@ double CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a,
     if (count == 0) EmptySlot(out, chartsTop);
     for (size_t i = 0; i < count; ++i) {
         const Point at = ChartOrigin(i, chartsTop, kCompareChartHeight);
-        CompareChart(out, SideOf(a, slot, i), SideOf(b, slot, i), i + 1, tolerance, at.x, at.y);
+        CompareChart(out, SideOf(a, slot, i), SideOf(b, slot, i), i + 1, tolerance, at.x, at.y,
+                     shared);
     }
     out += "</g>\n";
     return bottom;
@@ -193,7 +195,7 @@ bool OnTheCharts(const Change& change) {
 // One pair's card from `top`: the header and tables of the new reading (the old one for a
 // removed vibrator), the changes outside the waves as lines, then both readings' slots.
 double CompareCard(std::string& out, const RecordPair& pair, const std::vector<Change>& changes,
-                   size_t index, size_t count, double tolerance, double top) {
+                   size_t index, size_t count, double tolerance, AmplitudeScale scale, double top) {
     const KelVibratorDesc& desc = pair.newRecord != nullptr ? *pair.newRecord : *pair.oldRecord;
     const std::string id = "v" + std::to_string(index);
     std::vector<std::string> lines;
@@ -239,8 +241,21 @@ double CompareCard(std::string& out, const RecordPair& pair, const std::vector<C
             pair.oldRecord != nullptr ? &pair.oldRecord->mAWaveDesc : nullptr;
     const KelVibratorAWaveDesc* b =
             pair.newRecord != nullptr ? &pair.newRecord->mAWaveDesc : nullptr;
+    // The shared scale spans both readings, so that old and new compare at a glance.
+    std::optional<ValueRange> shared;
+    if (scale == AmplitudeScale::kShared) {
+        ValueRange range{0, 0};
+        for (const KelVibratorAWaveDesc* side : {a, b}) {
+            if (side == nullptr) continue;
+            for (const std::vector<std::vector<float>>& waves : side->mWaveParas) {
+                for (const std::vector<float>& wave : waves) Widen(range, wave);
+            }
+        }
+        shared = Settled(range);
+    }
     for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
-        y = CompareSlotRow(body, a, b, slot, tolerance, id + "-slot" + std::to_string(slot), y);
+        y = CompareSlotRow(body, a, b, slot, tolerance, id + "-slot" + std::to_string(slot), y,
+                           shared);
     }
     return FramedCard(out, id, std::string("vibrator ") + status, body, top, bandBottom, y);
 }
@@ -275,7 +290,7 @@ std::string PlotCompareSvg(const std::string& oldFile,
                            const std::vector<KelVibratorDesc>& oldRecords,
                            const std::string& newFile,
                            const std::vector<KelVibratorDesc>& newRecords, double tolerance,
-                           const std::string& warning) {
+                           const std::string& warning, AmplitudeScale scale) {
     const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
     const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
     std::string body;
@@ -286,7 +301,7 @@ std::string PlotCompareSvg(const std::string& oldFile,
     y = CompareLegend(body, oldFile, newFile, y) + 10;
     if (pairs.empty()) y = NoVibrators(body, y);
     for (size_t i = 0; i < pairs.size(); ++i) {
-        y = CompareCard(body, pairs[i], changes, i + 1, pairs.size(), tolerance, y) + 16;
+        y = CompareCard(body, pairs[i], changes, i + 1, pairs.size(), tolerance, scale, y) + 16;
     }
     const std::string height = Num(PictureHeight(y));
 

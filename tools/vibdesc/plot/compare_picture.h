@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kel_vibrator_desc.h"
+#include "plot/picture.h"
 
 namespace vibdesc {
 
@@ -14,7 +15,8 @@ namespace vibdesc {
 // as MatchRecords pairs them, with the new reading's header and tables (the old one's for a
 // removed vibrator), the changes outside the waves as lines, and a chart per wave of either
 // reading with the old samples drawn under the new ones in another colour. Waves compare as
-// `vibdesc diff` compares them, with `tolerance`.
+// `vibdesc diff` compares them, with `tolerance`. With the shared scale every chart of a card
+// spans both readings' values of the vibrator; per wave, each chart spans its two waves.
 //
 // Cards are groups "v<n>" of class "vibrator" with "same", "changed", "added" or "removed"; each
 // chart's group has the class "chart" with one of the same four words.
@@ -22,7 +24,8 @@ std::string PlotCompareSvg(const std::string& oldFile,
                            const std::vector<KelVibratorDesc>& oldRecords,
                            const std::string& newFile,
                            const std::vector<KelVibratorDesc>& newRecords, double tolerance,
-                           const std::string& warning);
+                           const std::string& warning,
+                           AmplitudeScale scale = AmplitudeScale::kShared);
 
 }  // namespace vibdesc
 

@@ -4,15 +4,16 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "core/output.h"
 #include "plot/svg_text.h"
 
 namespace vibdesc::plot {
 
 std::string SvgStart(const std::string& viewTop, const std::string& viewHeight) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "width=\"" +
-           Num(kPageWidth) + "\" height=\"" + viewHeight + "\" viewBox=\"0 " + viewTop + " " +
-           Num(kPageWidth) + " " + viewHeight + "\">\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kWrittenMark) +
+           "\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kPageWidth) +
+           "\" height=\"" + viewHeight + "\" viewBox=\"0 " + viewTop + " " + Num(kPageWidth) + " " +
+           viewHeight + "\">\n";
 }
 
 void Text(std::string& out, double x, double y, const char* cls, std::string_view text) {

@@ -4,9 +4,11 @@
 #define VIBDESC_PLOT_INDEX_HTML_H
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/output.h"
 #include "kel_vibrator_desc.h"
 #include "plot/picture.h"
 
@@ -30,6 +32,21 @@ struct IndexEntry {
 // per vibrator (its number, TYPE, PLATFORM, sample rate, waves per slot) linking its pictures.
 std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
                           size_t fileCount, const std::string& warning, AmplitudeScale scale);
+
+// A vibrator that differs between two readings, in the index of a folder of compared pictures:
+// its number among the pairs, its label (TYPE, or TYPE#k), what changed, and its picture.
+struct CompareIndexEntry {
+    size_t number;
+    std::string label;
+    std::string status;  // "3 changes", "added", "removed"
+    std::string picture;
+};
+
+// The index.html of `plot --compare -o DIR/`: both files, how many of the `pairCount` vibrators
+// differ, and a line per one that does, linking its picture.
+std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
+                             const std::vector<CompareIndexEntry>& entries, size_t pairCount,
+                             const std::string& warning, AmplitudeScale scale);
 
 }  // namespace vibdesc
 

@@ -90,9 +90,11 @@ double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
     return bottom;
 }
 
-// One record's card from `top`. Returns its bottom.
+// One record's card from `top`. Returns its bottom. Without `charts` the slot rows are only
+// measured, not drawn: a row's height follows from its wave count, so the picture's height is
+// known without tracing a single wave.
 double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count,
-            AmplitudeScale scale, double top, Cuts& cuts) {
+            AmplitudeScale scale, double top, Cuts& cuts, bool charts = true) {
     const std::string id = "v" + std::to_string(index);
     std::string body;
     Text(body, kInnerLeft, top + 30, "type", desc.mType.empty() ? "(empty TYPE)" : desc.mType);
@@ -115,8 +117,9 @@ double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t 
     y += 22;
     for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
         cuts.push_back(y);
-        y = SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y, shared,
-                    cuts);
+        y = charts ? SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y,
+                             shared, cuts)
+                   : SlotRowBottom(y, desc.mAWaveDesc.mWaveParas[slot].size(), kChartHeight);
     }
     return FramedCard(out, id, "vibrator", body, top, bandBottom, y);
 }
@@ -154,8 +157,10 @@ struct Body {
     Cuts cuts;
 };
 
+// The picture, or without `charts` only its height: each card is then laid out in a scratch text
+// of its own and dropped, so that measuring a file takes the memory of one card.
 Body Draw(const std::string& file, const std::vector<KelVibratorDesc>& records,
-          const std::string& warning, const PlotOptions& options) {
+          const std::string& warning, const PlotOptions& options, bool charts = true) {
     Body drawn;
     std::string& body = drawn.svg;
     const size_t fileCount = options.fileCount != 0 ? options.fileCount : records.size();
@@ -170,7 +175,13 @@ Body Draw(const std::string& file, const std::vector<KelVibratorDesc>& records,
     for (size_t i = 0; i < records.size(); ++i) {
         const size_t number = i < options.numbers.size() ? options.numbers[i] : i + 1;
         drawn.cuts.push_back(y - 8);
-        y = Card(body, records[i], number, fileCount, options.scale, y, drawn.cuts) + 16;
+        if (charts) {
+            y = Card(body, records[i], number, fileCount, options.scale, y, drawn.cuts) + 16;
+        } else {
+            std::string scratch;
+            Cuts ignored;
+            y = Card(scratch, records[i], number, fileCount, options.scale, y, ignored, false) + 16;
+        }
     }
     drawn.height = PictureHeight(y);
     std::sort(drawn.cuts.begin(), drawn.cuts.end());
@@ -203,6 +214,11 @@ std::string Page(const std::string& file, const Body& body, double top, double h
 }
 
 }  // namespace
+
+double PlotSvgHeight(const std::string& file, const std::vector<KelVibratorDesc>& records,
+                     const std::string& warning, const PlotOptions& options) {
+    return Draw(file, records, warning, options, false).height;
+}
 
 std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
                     const std::string& warning, const PlotOptions& options) {

@@ -40,6 +40,11 @@ inline constexpr double kMaxPictureHeight = 32000;
 std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
                     const std::string& warning, const PlotOptions& options = {});
 
+// The height of PlotSvg's picture, found from the layout alone: no wave is traced, and the memory
+// is that of one card. What decides whether a file fits in one picture before anything is drawn.
+double PlotSvgHeight(const std::string& file, const std::vector<KelVibratorDesc>& records,
+                     const std::string& warning, const PlotOptions& options = {});
+
 // The same picture in pages no taller than `maxHeight`, cut between cards, slot rows, lines of
 // charts or table rows; one page when it fits. Each page after the first starts with a line
 // naming the file and the page.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace vibdesc_test {
 namespace {
+
+// The texts below are those of a UTF-8 terminal, whatever locale the tests are run under.
+const bool kUtf8Terminal = ::setenv("LC_ALL", "C.UTF-8", 1) == 0;
 
 using nlohmann::json;
 using vibdesc::Change;
@@ -73,10 +77,22 @@ TEST(Diff, EachKindOfChangeIsNamedWithItsValues) {
              Edited("</BOUNDARY>", "<AMP_LIMIT>1, 0.9</AMP_LIMIT></BOUNDARY>"),
              "T: boundaryParas.AMP_LIMIT added: 2 numbers\n"},
             {"a list's length", kSections, Edited("60, 300", "60, 300, 400"),
-             "T: boundaryParas.FREQ_RANGE: 2 \xE2\x86\x92 3 numbers, the first 2 equal\n"},
+             "T: boundaryParas.FREQ_RANGE: 2 \xE2\x86\x92 3 numbers: number 3 added (400)\n"},
             {"a list shortened and changed", kSections, Edited("150, 170", "151"),
-             "T: aWaveFreq: 2 \xE2\x86\x92 1 number, 1 of the first 1 differs, max |\xCE\x94| 1 "
-             "at index 0 (150 \xE2\x86\x92 151)\n"},
+             "T: aWaveFreq: 2 \xE2\x86\x92 1 number: number 1 150 \xE2\x86\x92 151, number 2 "
+             "removed (170)\n"},
+            {"a sample removed, the rest aligned", kSections,
+             Edited("0, 0.25, 0.5, 0", "0, 0.5, 0"),
+             "T: Fs48 wave 1: 4 \xE2\x86\x92 3 samples: sample 2 removed (0.25)\n"},
+            {"samples added and one changed", kSections,
+             Edited("0, 0.25, 0.5, 0", "0, 0.2, 0.25, 0.5, 0.5, 0.01"),
+             "T: Fs48 wave 1: 4 \xE2\x86\x92 6 samples: sample 2 added (0.2), sample 4 0 "
+             "\xE2\x86\x92 0.5, sample 6 added (0.01)\n"},
+            {"a sample removed, another within the tolerance",
+             kSections,
+             Edited("0, 0.25, 0.5, 0", "0, 0.251, 0"),
+             "T: Fs48 wave 1: 4 \xE2\x86\x92 3 samples: sample 3 removed (0.5)\n",
+             {"--tolerance", "0.001"}},
             {"samples", kSections, Edited("0, 0.25, 0.5, 0", "0, 0.25, 0.531, -0.01"),
              "T: Fs48 wave 1: 4 samples, 2 differ, max |\xCE\x94| 0.031 at index 2 "
              "(0.5 \xE2\x86\x92 0.531)\n"},
@@ -126,6 +142,33 @@ TEST(Diff, EachKindOfChangeIsNamedWithItsValues) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// Where the locale is not UTF-8 the arrows and deltas are ASCII; JSON stays Unicode.
+TEST(Diff, AsciiWhereTheLocaleIsNotUtf8) {
+    ASSERT_TRUE(kUtf8Terminal);
+    const TempFile oldFile(Root(kSections));
+    const TempFile newFile(Root(Edited("0, 0.25, 0.5, 0", "0, 0.25, 0.531, -0.01")));
+    const struct {
+        const char* locale;
+        std::string out;
+    } cases[] = {
+            {"C",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |delta| 0.031 at index 2 (0.5 -> 0.531)\n"},
+            {"POSIX",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |delta| 0.031 at index 2 (0.5 -> 0.531)\n"},
+            {"en_GB.utf8",
+             "T: Fs48 wave 1: 4 samples, 2 differ, max |\xCE\x94| 0.031 at index 2 "
+             "(0.5 \xE2\x86\x92 0.531)\n"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(RunVibdesc({"diff", oldFile.path(), newFile.path()}).out, c.out) << c.locale;
+        const ToolRun asJson =
+                RunVibdesc({"diff", "--format", "json", oldFile.path(), newFile.path()});
+        EXPECT_NE(asJson.out.find("\xE2\x86\x92"), std::string::npos) << c.locale;
+    }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 TEST(Diff, ReformattedExampleReadsTheSame) {
@@ -224,6 +267,24 @@ TEST(Diff, JsonListsTheChangesWithPaths) {
     const json wave = changes[6]["numbers"];
     EXPECT_EQ(wave, json::parse(R"({"oldLength": 4, "newLength": 4, "differ": 2,
         "maxAbsDelta": "inf", "maxAt": 2, "oldAtMax": 0.5, "newAtMax": "inf"})"));
+    // Lists of other lengths carry the edits that align them, indices counted from 0.
+    size_t aligned = 0;
+    for (const json& change : changes) {
+        const json numbers = change.value("numbers", json::object());
+        if (change["change"] != "changed" ||
+            numbers.value("oldLength", 0) == numbers.value("newLength", 0)) {
+            continue;
+        }
+        ASSERT_TRUE(numbers.contains("edits")) << change.dump();
+        ++aligned;
+        for (const json& edit : numbers["edits"]) {
+            const std::string kind = edit.value("change", "");
+            EXPECT_TRUE(kind == "removed" ? edit.contains("oldIndex") && edit.contains("old")
+                                          : edit.contains("newIndex") && edit.contains("new"))
+                    << edit.dump();
+        }
+    }
+    EXPECT_GT(aligned, 0u);
     EXPECT_EQ(changes[7]["change"], "removed");
     EXPECT_EQ(changes[7]["numbers"], json::parse(R"({"oldLength": 3})"));
 
@@ -253,6 +314,30 @@ TEST(RecordDiff, LongWaveIsSummarisedNeverListed) {
               "(0.5 \xE2\x86\x92 0.531)");
     EXPECT_TRUE(DiffRecords({before}, {after}, 0.031).empty());
     EXPECT_EQ(DiffRecords({before}, {after}, 0.01).size(), 1u);
+
+    // One sample gone from a long wave is found in one pass; a wave rewritten beyond the edit
+    // table's bound is summarised index by index.
+    std::vector<float> longWave(600000);
+    for (size_t i = 0; i < longWave.size(); ++i) longWave[i] = static_cast<float>(i % 97) / 97;
+    before.mAWaveDesc.mWaveParas[0] = {longWave};
+    before.mAWaveDesc.mWaveLengths[0] = {600000};
+    after = before;
+    after.mAWaveDesc.mWaveParas[0][0].erase(after.mAWaveDesc.mWaveParas[0][0].begin() + 300000);
+    const std::vector<Change> removed = DiffRecords({before}, {after}, 0);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].text,
+              "Fs48 wave 1: 600000 \xE2\x86\x92 599999 samples: sample 300001 "
+              "removed (0.78350514)");
+    std::vector<float>& rewritten = after.mAWaveDesc.mWaveParas[0][0];
+    for (float& sample : rewritten) sample = -sample - 1;
+    const std::vector<Change> summarised = DiffRecords({before}, {after}, 0);
+    ASSERT_EQ(summarised.size(), 1u);
+    EXPECT_FALSE(summarised[0].numbers->aligned);
+    EXPECT_EQ(summarised[0].text.rfind("Fs48 wave 1: 600000 \xE2\x86\x92 599999 samples, 599999 "
+                                       "of the first 599999 differ",
+                                       0),
+              0u)
+            << summarised[0].text;
 }
 
 TEST(RecordDiff, ToleranceIsInclusiveAtThePrintedDifference) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dump/record_format.h"
 #include "run_tool.h"
 
 namespace vibdesc_test {
@@ -89,7 +90,7 @@ TEST(Dump, ExitStatusAndMessageNameTheTrouble) {
     const TempFile good(Root(R"(<v TYPE="T" PLATFORM="p"/>)"));
     const StatusCase cases[] = {
             {"read to the end", {"dump", good.path()}, 0, ""},
-            {"missing file", {"dump", "no/such.xml"}, 1, "vibdesc dump: no/such.xml: no such file"},
+            {"missing file", {"dump", "no/such.xml"}, 2, "vibdesc dump: no/such.xml: no such file"},
             {"not well-formed",
              {"dump", malformed.path()},
              1,
@@ -102,9 +103,9 @@ TEST(Dump, ExitStatusAndMessageNameTheTrouble) {
              {"dump", "--log-level", "none", stopped.path()},
              1,
              "element without \"TYPE\""},
-            {"one bad file among good ones",
+            {"one missing file among good ones",
              {"dump", good.path(), "gone.xml", kExample},
-             1,
+             2,
              "gone.xml: no such file"},
             {"no file", {"dump"}, 2, "FILE is required"},
             {"unknown option", {"dump", "--colour", kExample}, 2, "--colour"},
@@ -151,16 +152,18 @@ TEST(Dump, HelpGoesToStdout) {
     EXPECT_TRUE(Contains(run.out, "--log-level")) << run.out;
 }
 
+// The library's lines show when they carry news: a problem, or everything at --log-level info.
+// The loader's progress line for every file, at error priority, is no problem.
 TEST(Dump, LogLevelChoosesTheLibraryLinesShown) {
-    const std::string progress = "E KelVibratorDescParser: ParseSingleVibratorDesc parse:";
-    const std::string value = "I KelVibratorDescParser: ParsePerVibrator : mType = LRA_MAIN";
+    const std::string progress = "KelVibratorDescParser: error: ParseSingleVibratorDesc parse:";
+    const std::string value = "KelVibratorDescParser: info: ParsePerVibrator : mType = LRA_MAIN";
     const struct {
         std::vector<std::string> options;
         bool errors;
         bool infos;
     } cases[] = {
-            {{}, true, false},
-            {{"--log-level", "error"}, true, false},
+            {{}, false, false},
+            {{"--log-level", "error"}, false, false},
             {{"--log-level", "info"}, true, true},
             {{"--log-level", "none"}, false, false},
     };
@@ -175,14 +178,27 @@ TEST(Dump, LogLevelChoosesTheLibraryLinesShown) {
         EXPECT_EQ(Contains(run.err, value), c.infos) << run.err;
         // The log never mixes into the records.
         EXPECT_FALSE(Contains(run.out, "KelVibratorDescParser"));
+        if (c.options.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
     }
+}
+
+TEST(Dump, LibraryProblemsShowByDefaultWithStandardInputsName) {
+    const TempFile empty(Root(R"(<v TYPE="T" PLATFORM="p"><AWAVE><Fs8/></AWAVE></v>)"));
+    const ToolRun run = RunVibdesc({"dump", "-"}, "", empty.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "KelVibratorDescParser: error: No content when parsing Awave\n");
+    const ToolRun info = RunVibdesc({"dump", "--log-level", "info", "-"}, "", empty.path());
+    EXPECT_TRUE(Contains(info.err, "ParseSingleVibratorDesc parse:<stdin>\n")) << info.err;
+    EXPECT_FALSE(Contains(info.err, "/proc/")) << info.err;
 }
 
 TEST(Dump, TextSummarisesEachVibrator) {
     const ToolRun run = RunVibdesc({"dump", "--format", "text", "--log-level", "none", kExample});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {
-                 "examples/vibrators.xml: 2 vibrators\n",
+                 "2 vibrators\n",
                  "  vibrator 1: LRA_MAIN\n",
                  "    sample rates   48000 Hz (min 8000, max 48000)\n",
                  "    LRA            BEMF_GAIN=0.35 F0=170 Q_FACTOR=12.5 RDC=8.2 VMAX_RMS=2.8\n",
@@ -190,8 +206,46 @@ TEST(Dump, TextSummarisesEachVibrator) {
                  "      slot 0 (Fs48/DefaultStrength): 3 waves, lengths 9, 5, 20.5\n",
                  "  vibrator 2: ERM_AUX\n",
                  "    flags          slice play no, weak yes, external drive yes, on-haptic off\n",
+                 "        wave 1: 9 samples, digest 031f4322\n"
+                 "          0, 0.528, 0.619, 0.363, 0, -0.249, -0.292, -0.171, 0\n",
+                 "        wave 3: 21 samples, digest 5418877a\n"
+                 "          0, 0.512, 0.655, 0.419, 0, -0.343, -0.439, -0.281, 0, 0.23, 0.294, "
+                 "0.188, 0, -0.154,\n"
+                 "          -0.197, -0.126, 0, 0.103, 0.132, 0.085, 0\n",
          }) {
         EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "in:\n" << run.out;
+    }
+    // One file's summary names no file (git's textconv hands over a temporary copy); several
+    // files' do. What could not be read stands in the summary too, not only on stderr.
+    EXPECT_EQ(run.out.rfind("2 vibrators\n", 0), 0U) << run.out;
+    const TempFile broken("<vibrators><v TYPE=\"T\"></vibrators>");
+    const TempFile stopped("<vibrators><v TYPE=\"KEPT\"/><v/></vibrators>");
+    const ToolRun several = RunVibdesc({"dump", "--format", "text", "--log-level", "none",
+                                        broken.path(), stopped.path(), kExample});
+    EXPECT_EQ(several.status, 1);
+    for (const std::string& line : {
+                 broken.path() + ": not read: not a well-formed XML document\n",
+                 stopped.path() + ": 1 vibrator\n  vibrator 1: KEPT\n",
+                 std::string("  reading stopped at a vibrator element without \"TYPE\"; the "
+                             "elements after it were not read\n") +
+                         kExample + ": 2 vibrators\n",
+         }) {
+        EXPECT_TRUE(Contains(several.out, line)) << "missing: " << line << "in:\n" << several.out;
+    }
+}
+
+// A digest changes with every sample and with their count, and is the same for the same values.
+TEST(DumpFormat, SamplesDigestFollowsEverySample) {
+    const std::vector<float> wave = {0, 0.68f, -0.5f, 1};
+    const std::string digest = vibdesc::SamplesDigest(wave);
+    EXPECT_EQ(digest.size(), 8U);
+    EXPECT_EQ(vibdesc::SamplesDigest({0, 0.68f, -0.5f, 1}), digest);
+    for (const std::vector<float>& other : std::vector<std::vector<float>>{{0, 0.68f, -0.5f},
+                                                                           {0, 0.68f, -0.5f, 1, 0},
+                                                                           {0, 0.69f, -0.5f, 1},
+                                                                           {0.68f, 0, -0.5f, 1},
+                                                                           {}}) {
+        EXPECT_NE(vibdesc::SamplesDigest(other), digest);
     }
 }
 

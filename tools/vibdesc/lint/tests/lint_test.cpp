@@ -118,6 +118,15 @@ ToolRun ValidateAgainstSchema(const std::string& path) {
                       "");
 }
 
+std::string ReadAll(const std::string& path);
+
+// xmllint's verdict on a file against the RELAX NG schema, which leaves the root's and the
+// vibrator elements' names free as the library does.
+ToolRun ValidateAgainstRelaxNg(const std::string& path) {
+    return RunProgram({"/usr/bin/xmllint", "--noout", "--relaxng", RELAXNG_PATH, path}, {}, false,
+                      "");
+}
+
 // Every case's diagnostics; and a file that lint passes without error validates against the
 // schema, so that an editor never flags what lint accepts.
 void RunCases(const std::vector<Case>& cases) {
@@ -128,6 +137,9 @@ void RunCases(const std::vector<Case>& cases) {
         if (kOnHost && !HasError(diagnostics)) {
             const ToolRun validation = ValidateAgainstSchema(file.path());
             EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
+            const ToolRun relaxNg = ValidateAgainstRelaxNg(file.path());
+            EXPECT_EQ(relaxNg.status, 0) << c.name << ": " << relaxNg.err;
+            EXPECT_EQ(relaxNg.err.find("Unimplemented"), std::string::npos) << relaxNg.err;
         }
     }
 }
@@ -266,9 +278,15 @@ TEST(LintChecks, AWave) {
             {"unknown AWAVE attribute", Awave("", R"(SPEED="2")"), {{3, "unknown-attribute"}}},
             {"lower-case LENGTH", Awave("<Fs8><w\nlength=\"2\">1</w></Fs8>"), {{4, "name-case"}}},
             {"LENGTH with a unit",
-             Awave("<Fs8><w LENGTH=\"2ms\">1</w></Fs8>"),
+             Awave("<Fs8><w LENGTH=\"2ms\">1,2</w></Fs8>"),
              {{3, "trailing-text"}}},
             {"wave with junk", Awave("<Fs8><w>1,2x</w></Fs8>"), {{3, "trailing-text"}}},
+            {"LENGTH past the samples",
+             Awave("<Fs8><w LENGTH=\"9\">1,2,3,4,5,6,7,8</w><w LENGTH=\"3.5\">1,2,3</w></Fs8>"),
+             {{3, "length-past-samples"}, {3, "length-past-samples"}}},
+            {"LENGTH of the samples, or short of them",
+             Awave("<Fs8><w LENGTH=\"3\">1,2,3</w><w LENGTH=\"2.5\">1,2,3</w></Fs8>"),
+             {}},
             {"frequencies with semicolons",
              Awave("<AWaveFreq>150;170</AWaveFreq>"),
              {{3, "separator"}}},
@@ -383,6 +401,21 @@ TEST(LintChecks, Suppressions) {
             {"inside a vibrator element",
              Vibrator(R"(COLOR="red")", "\n<!-- vibdesc-lint: disable=unknown-attribute -->"),
              {{3, "unknown-attribute"}, {4, "bad-suppression"}}},
+            {"with a reason",
+             "<!-- vibdesc-lint: disable=unknown-attribute,missing-platform - bench unit, "
+             "no platform yet -->"
+             "<v TYPE=\"t\" COLOR=\"red\"/>",
+             {}},
+            {"a reason without its dashes is no directive",
+             "<!-- vibdesc-lint: disable=missing-platform bench unit -->"
+             "<v TYPE=\"t\"/>",
+             {{3, "bad-suppression"}, {3, "bad-suppression"}}},
+            {"unused for the next vibrator element",
+             "<!-- vibdesc-lint: disable=unknown-attribute,no-number - old -->\n" + unknown,
+             {{3, "unused-suppression"}}},
+            {"unused for the whole file",
+             "\n<!-- vibdesc-lint: disable-file=separator -->\n" + Vibrator(""),
+             {{4, "unused-suppression"}}},
     });
     const std::string file =
             "<?xml version=\"1.0\"?>\n<!-- vibdesc-lint: disable-file=unknown-attribute "
@@ -403,7 +436,12 @@ TEST(LintChecks, NotWellFormed) {
     EXPECT_EQ(diagnostics[0].check, "xml-syntax");
     EXPECT_EQ(diagnostics[0].where.line, 3);
     EXPECT_NE(diagnostics[0].message.find("mismatch"), std::string::npos) << diagnostics[0].message;
-    EXPECT_EQ(Summary(LintXml(""))[0], (std::pair<long, std::string>{1, "xml-syntax"}));
+    // An empty file is no XML to check: it cannot be read, in the words of every command.
+    const TempFile empty("");
+    std::vector<Diagnostic> none;
+    std::string ioError;
+    EXPECT_FALSE(vibdesc::LintFile(empty.path(), none, ioError));
+    EXPECT_EQ(ioError, "is empty");
 }
 
 TEST(LintChecks, MessagesNameElementAttributeAndValue) {
@@ -478,6 +516,7 @@ TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
             {80, "wave-num-mismatch"},
             {81, "separator"},
             {84, "wave-from-comment"},
+            {85, "length-past-samples"},
             {85, "trailing-text"},
             {87, "name-case"},
             {90, "wave-from-text"},
@@ -520,6 +559,48 @@ TEST(LintSchema, RefusesWhatLintCallsAnErrorWhereItKnowsTheNames) {
         const TempFile file(File(vibrator));
         EXPECT_TRUE(HasError(LintPath(file.path()))) << vibrator;
         EXPECT_NE(ValidateAgainstSchema(file.path()).status, 0) << vibrator;
+        EXPECT_NE(ValidateAgainstRelaxNg(file.path()).status, 0) << vibrator;
+    }
+}
+
+// The library reads any root and vibrator element names; the RELAX NG schema accepts them and
+// still checks what is inside, where the XSD knows only <vibrators> and <vibrator>.
+TEST(LintSchema, RelaxNgTakesTheNamesTheLibraryTakes) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    const std::string example = ReadAll(EXAMPLES_DIR "/vibrators.xml");
+    const auto renamed = [&example](const std::string& root, const std::string& vibrator) {
+        std::string text = example;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<vibrators>", "<" + root + ">"},
+              {"</vibrators>", "</" + root + ">"},
+              {"<vibrator ", "<" + vibrator + " "},
+              {"</vibrator>", "</" + vibrator + ">"}}) {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+                text.replace(at, from.size(), to);
+                at += to.size();
+            }
+        }
+        return text;
+    };
+    for (const auto& [root, vibrator] :
+         {std::pair<std::string, std::string>{"vibrators", "vibrator"},
+          {"VIBRATORS", "VIBRATOR"},
+          {"V", "V"},
+          {"devices", "actuator"}}) {
+        SCOPED_TRACE(root + "/" + vibrator);
+        const TempFile good(renamed(root, vibrator));
+        EXPECT_FALSE(HasError(LintPath(good.path())));
+        const ToolRun accepted = ValidateAgainstRelaxNg(good.path());
+        EXPECT_EQ(accepted.status, 0) << accepted.err;
+        EXPECT_EQ(accepted.err.find("Unimplemented"), std::string::npos) << accepted.err;
+        const bool usualNames = root == "vibrators" && vibrator == "vibrator";
+        EXPECT_EQ(ValidateAgainstSchema(good.path()).status == 0, usualNames);
+        // Inside a vibrator of another name the values are still checked.
+        std::string bad = renamed(root, vibrator);
+        bad.replace(bad.find("SAMPLE_RATE=\"48000\""), 19, "SAMPLE_RATE=\"fast\"");
+        const TempFile refused(bad);
+        EXPECT_TRUE(HasError(LintPath(refused.path())));
+        EXPECT_NE(ValidateAgainstRelaxNg(refused.path()).status, 0);
     }
 }
 
@@ -681,11 +762,59 @@ TEST(LintCommand, ExitStatus) {
     EXPECT_EQ(RunLint({"--help"}).status, 0);
 }
 
+// A file that the library reads nothing of, or stops in, fails however its checks are hidden.
+TEST(LintCommand, BrokenReadingFailsEvenWhenHidden) {
+    const TempFile malformed(File("<v TYPE=\"t\" PLATFORM=\"p\">"));
+    const TempFile stopped(File(Vibrator("") + "<v PLATFORM=\"p\"/>"));
+    std::string quiet = File(Vibrator("") + "<v PLATFORM=\"p\"/>");
+    quiet.insert(quiet.find("?>") + 2, "<!-- vibdesc-lint: disable-file=missing-type -->");
+    const TempFile stoppedQuietly(quiet);
+    const TempFile stoppedNext(File(Vibrator("") + "<!-- vibdesc-lint: disable=missing-type -->"
+                                                   "<v PLATFORM=\"p\"/>"));
+    const struct {
+        std::vector<std::string> args;
+        std::string out;  // stdout, exactly
+    } cases[] = {
+            {{"--disable", "xml-syntax", malformed.path()}, ""},
+            {{"--enable", "no-number", malformed.path()}, ""},
+            {{"--disable", "missing-type", "--format", "json", stopped.path()}, "[]\n"},
+            {{stoppedQuietly.path()}, ""},
+            {{stoppedNext.path()}, ""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunLint(c.args);
+        EXPECT_EQ(run.status, 1) << c.args.back() << "\n" << run.out << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A file named twice is read once; TYPEs are compared across files only for --device.
+TEST(LintCommand, FilesOnceAndTypesAcrossThemOnlyForADevice) {
+    const TempFile first(File(Vibrator(R"(COLOR="red")")));
+    const TempFile second(File(Vibrator("")));
+    const std::string dotted = first.path().substr(0, first.path().rfind('/')) + "/./" +
+                               first.path().substr(first.path().rfind('/') + 1);
+    const ToolRun twice = RunLint({first.path(), dotted, first.path()});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out.rfind(first.path() + ":3:", 0), 0u) << twice.out;
+    EXPECT_EQ(std::count(twice.out.begin(), twice.out.end(), '\n'), 1) << twice.out;
+    const ToolRun apart = RunLint({first.path(), second.path()});
+    EXPECT_EQ(apart.out.find("duplicate-type"), std::string::npos) << apart.out;
+    const ToolRun device = RunLint({"--device", first.path(), second.path(), first.path()});
+    EXPECT_EQ(device.status, 0) << device.err;
+    EXPECT_NE(device.out.find(second.path() +
+                              ":3:4: warning: TYPE \"t\" of 'v' is also the TYPE "
+                              "of the vibrator at " +
+                              first.path() + ":3"),
+              std::string::npos)
+            << device.out;
+}
+
 TEST(LintCommand, UnreadableFileIsNamedAndTheOthersAreStillChecked) {
     const TempFile error(kError);
     const ToolRun run = RunLint({"/nonexistent/vibrators.xml", error.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("/nonexistent/vibrators.xml: cannot read"), std::string::npos)
+    EXPECT_NE(run.err.find("/nonexistent/vibrators.xml: no such file"), std::string::npos)
             << run.err;
     EXPECT_NE(run.out.find(error.path() + ":3:"), std::string::npos) << run.out;
 }
@@ -875,9 +1004,40 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     const TempFile broken("<r>\n<v TYPE=\"a\">\n</r>\n");
     const ToolRun run = RunLint({broken.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "2 errors, 0 warnings in 1 file\n");
     EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
+}
+
+// Text ends with the sum on stderr, as compilers do; a clean run, and the other formats, say
+// nothing there.
+TEST(LintCommand, CountLineOnStderrForText) {
+    const TempFile warning(kWarning);
+    const TempFile error(kError);
+    const TempFile clean(kClean);
+    const ToolRun both =
+            RunLint({warning.path(), error.path(), clean.path(), "/nonexistent/v.xml"});
+    EXPECT_EQ(both.err,
+              "vibdesc lint: /nonexistent/v.xml: no such file\n2 errors, 1 warning in 4 files\n");
+    EXPECT_EQ(RunLint({clean.path()}).err, "");
+    EXPECT_EQ(RunLint({"--format", "json", error.path()}).err, "");
+}
+
+// --show-source: the line under each diagnostic with a caret under its column in characters,
+// tabs kept and control characters never raw.
+TEST(LintCommand, ShowSourceMarksTheColumn) {
+    const TempFile file(
+            "<vibrators>\n\t<v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" SAMPLE_RATE=\"48000Hz\"/>\n"
+            "</vibrators>\n");
+    const ToolRun run = RunLint({"--show-source", file.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string expected =
+            " 2 | \t<v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" SAMPLE_RATE=\"48000Hz\"/>\n"
+            "   | \t" +
+            std::string(43, ' ') + "^\n";  // under "Hz"
+    EXPECT_NE(run.out.find("[trailing-text]\n" + expected), std::string::npos) << run.out;
+    const ToolRun plain = RunLint({file.path()});
+    EXPECT_EQ(plain.out.find(" | "), std::string::npos) << plain.out;
 }
 
 // SARIF 2.1.0 as the official schema has it (checked by a JSON-schema validator), every check a
@@ -945,9 +1105,7 @@ TEST(LintCommand, GithubWorkflowCommands) {
             << renamed.out;
     const ToolRun missing = RunLint({"--format", "github", "/nonexistent/v.xml"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.out,
-              "::error file=/nonexistent/v.xml,title=unreadable::cannot read: No such "
-              "file or directory\n");
+    EXPECT_EQ(missing.out, "::error file=/nonexistent/v.xml,title=unreadable::no such file\n");
 }
 
 TEST(LintCommand, RuleControl) {
@@ -979,7 +1137,48 @@ TEST(LintCommand, RuleControl) {
     EXPECT_NE(single.out.find("[trailing-text]"), std::string::npos) << single.out;
     const ToolRun unknown = RunLint({"--disable", "no-numbr", file.path()});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("no check is named 'no-numbr'; did you mean 'no-number'?"),
+              std::string::npos)
+            << unknown.err;
+}
+
+// --explain and README's "What each check means" say the same of every check, and SARIF's
+// helpUri points there.
+TEST(LintCommand, ExplainAgreesWithReadme) {
+    if (!kOnHost) GTEST_SKIP() << "README stays in the source tree";
+    std::string readme = ReadAll(README_PATH);
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const auto plain = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::string out;
+        for (const char c : text) {
+            if (c != '`' && c != '*' && !(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+        }
+        return out;
+    };
+    for (std::size_t i = 0; i < vibdesc::kCheckCount; ++i) {
+        const std::string name = vibdesc::kChecks[i].name;
+        SCOPED_TRACE(name);
+        const ToolRun run = RunLint({"--explain", name});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string anchor = "<a id=\"explain-" + name + "\"></a>";
+        const std::size_t at = readme.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        const std::string entry = plain(readme.substr(at + anchor.size(), 1200));
+        const vibdesc::CheckExplanation& explanation = vibdesc::ExplanationOf(i);
+        for (const std::string& part :
+             {name + " (" + vibdesc::SeverityName(vibdesc::kChecks[i].severity) +
+                      "): " + vibdesc::kChecks[i].description,
+              "Why it matters: " + std::string(explanation.why),
+              "How to fix it: " + std::string(explanation.fix)}) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+            EXPECT_NE(entry.find(plain(part)), std::string::npos) << part << "\n" << entry;
+        }
+        EXPECT_NE(run.out.find("#explain-" + name + "\n"), std::string::npos) << run.out;
+    }
+    const ToolRun misspelt = RunLint({"--explain", "no-numbr"});
+    EXPECT_EQ(misspelt.status, 2);
+    EXPECT_NE(misspelt.err.find("did you mean 'no-number'?"), std::string::npos) << misspelt.err;
 }
 
 // --list-checks and README's table of checks come from one table and must say the same.
@@ -1004,13 +1203,15 @@ TEST(LintCommand, ListChecksAgreesWithReadme) {
     std::istringstream readme(ReadAll(README_PATH));
     const auto cell = [](std::string text) {
         text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+        // A check's row carries its anchor, the helpUri of its SARIF rule: <a id="name"></a>.
+        if (text.find(" <a id=\"") == 0) text.erase(0, text.find("</a>") + 4);
         const std::size_t first = text.find_first_not_of(' ');
         const std::size_t last = text.find_last_not_of(' ');
         return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     };
     for (std::string line; std::getline(readme, line);) {
-        // | `name` | severity | description |
-        if (line.rfind("| `", 0) != 0) continue;
+        // | <a id="name"></a>`name` | severity | description |
+        if (line.rfind("| <a id=", 0) != 0) continue;
         std::vector<std::string> cells;
         std::size_t begin = 1;
         for (std::size_t bar; (bar = line.find('|', begin)) != std::string::npos; begin = bar + 1) {

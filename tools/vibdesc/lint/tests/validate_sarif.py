@@ -26,15 +26,35 @@ def place_of(data, offset):
     return line, column
 
 
+def path_of(run, artifact):
+    """The local path of an artifactLocation: a file: URI, or a reference relative to the URI of
+    its uriBaseId in the run's originalUriBaseIds; None for anything else (standard input)."""
+    uri = artifact["uri"]
+    base = artifact.get("uriBaseId")
+    if base is not None:
+        uri = urllib.parse.urljoin(run["originalUriBaseIds"][base]["uri"], uri)
+    parsed = urllib.parse.urlparse(uri)
+    if parsed.scheme != "file":
+        return None
+    return urllib.parse.unquote(parsed.path)
+
+
 def check_regions(log):
     problems = []
     for run in log["runs"]:
         for result in run.get("results", []):
             for location in result.get("locations", []):
                 physical = location["physicalLocation"]
-                path = urllib.parse.unquote(physical["artifactLocation"]["uri"])
+                artifact = physical["artifactLocation"]
+                path = path_of(run, artifact)
+                if artifact["uri"].startswith("/"):
+                    problems.append("%s: a relative reference that begins with a slash" %
+                                    artifact["uri"])
                 region = physical.get("region", {})
-                if "byteOffset" not in region or not os.path.isfile(path):
+                if path is None or "byteOffset" not in region:
+                    continue
+                if not os.path.isfile(path):
+                    problems.append("%s: names no file" % artifact["uri"])
                     continue
                 with open(path, "rb") as f:
                     data = f.read()

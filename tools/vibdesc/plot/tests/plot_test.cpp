@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -399,7 +400,7 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
              "SECOND"},
             {"missing file",
              {"plot", "no/such.xml"},
-             1,
+             2,
              "vibdesc plot: no/such.xml: no such file",
              "",
              ""},
@@ -570,6 +571,38 @@ TEST(PlotSvg, PictureNamesAreSafeAndApart) {
 
 // A tall picture in pages: each page no taller than asked, the pages together showing the whole
 // picture in order, and no chart or table row cut by a page's edge.
+// The height that decides whether a file fits in one picture is the drawn picture's, found
+// without drawing: for records of every shape, tables and warning included.
+TEST(PlotSvg, HeightIsKnownBeforeDrawing) {
+    std::vector<KelVibratorDesc> records;
+    for (size_t waves : {0u, 1u, 4u, 5u, 13u}) {
+        KelVibratorDesc desc = OneWave({0, 1, -1});
+        desc.mType = "T" + std::to_string(waves);
+        desc.mAWaveDesc.mWaveParas[0].assign(waves, {0.5f, -0.5f});
+        desc.mAWaveDesc.mWaveLengths[0].assign(waves, 2);
+        desc.mAWaveDesc.mWaveParas[3].assign(waves / 2, {1});
+        desc.mAWaveDesc.mWaveLengths[3].assign(waves / 2, 1);
+        desc.mLraParas = {{"F0", 170}, {"Q", 12.5f}};
+        desc.mBoundaryParas = {{"AMP_LIMIT", {1, 0.9f, 0.8f}}};
+        records.push_back(desc);
+    }
+    for (const std::string& warning : {std::string(), std::string("a banner")}) {
+        for (vibdesc::AmplitudeScale scale :
+             {vibdesc::AmplitudeScale::kShared, vibdesc::AmplitudeScale::kPerWave}) {
+            vibdesc::PlotOptions options;
+            options.scale = scale;
+            for (size_t count = 0; count <= records.size(); ++count) {
+                const std::vector<KelVibratorDesc> some(records.begin(), records.begin() + count);
+                const Doc doc = ParseSvg(vibdesc::PlotSvg("f.xml", some, warning, options));
+                ASSERT_TRUE(doc);
+                EXPECT_EQ(vibdesc::PlotSvgHeight("f.xml", some, warning, options),
+                          NumAttr(xmlDocGetRootElement(doc.get()), "height"))
+                        << count << " records";
+            }
+        }
+    }
+}
+
 TEST(PlotSvg, PagesCutBetweenChartsAndRows) {
     KelVibratorDesc desc = OneWave({0, 1});
     for (int i = 0; i < 40; ++i) {
@@ -895,7 +928,7 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
         int status;
         std::string err;  // a part of stderr
     } cases[] = {
-            {"missing file", {"plot", "--compare", kExample, "no/such.xml"}, 1, "no such file"},
+            {"missing file", {"plot", "--compare", kExample, "no/such.xml"}, 2, "no such file"},
             {"stopped at an element without TYPE",
              {"plot", "--compare", kExample, stopped.path(), "-o", dir / "s.svg"},
              1,
@@ -927,6 +960,187 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
     EXPECT_TRUE(ParseSvg(svg));
     EXPECT_TRUE(Contains(svg, "SECOND"));
     EXPECT_FALSE(Exists(dir / "desc.v2.svg"));
+}
+
+// No form of plot writes onto a file it reads, whatever it is called, nor onto a file vibdesc did
+// not write unless --overwrite says so.
+TEST(Plot, NeverWritesOntoAnInputOrAFileItDidNotWrite) {
+    const TempDir dir;
+    const std::string input = dir / "vibrators.xml";
+    std::filesystem::copy_file(kSlots, input);
+    const std::string original = ReadFile(input);
+    std::filesystem::create_hard_link(input, dir / "hard.xml");
+    std::filesystem::create_symlink(input, dir / "soft.xml");
+    const std::string notes = dir / "notes.svg";
+    { std::ofstream(notes) << "my own drawing"; }
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string err;  // a part of stderr
+    } refused[] = {
+            {"onto FILE", {"plot", input, "-o", input}, "", "is a file that this command reads"},
+            {"onto FILE by another name",
+             {"plot", input, "-o", dir / "./vibrators.xml"},
+             "",
+             "is a file that this command reads"},
+            {"onto a hard link", {"plot", input, "-o", dir / "hard.xml"}, "", "this command reads"},
+            {"onto a symbolic link", {"plot", input, "-o", dir / "soft.xml"}, "", "command reads"},
+            {"onto FILE with --overwrite",
+             {"plot", input, "-o", input, "--overwrite"},
+             "",
+             "is a file that this command reads"},
+            {"onto standard input's file", {"plot", "-", "-o", input}, input, "command reads"},
+            {"compare onto OLD",
+             {"plot", "--compare", input, kExample, "-o", input},
+             "",
+             "is a file that this command reads"},
+            {"compare onto NEW",
+             {"plot", "--compare", kExample, input, "-o", input, "--overwrite"},
+             "",
+             "is a file that this command reads"},
+            {"onto a file vibdesc did not write",
+             {"plot", kSlots, "-o", notes},
+             "",
+             "notes.svg exists and is not a picture that vibdesc wrote; name another file, or "
+             "replace it with --overwrite"},
+            {"compare onto a file vibdesc did not write",
+             {"plot", "--compare", kSlots, kExample, "-o", notes},
+             "",
+             "notes.svg exists and is not a picture that vibdesc wrote"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = RunVibdesc(c.args, "", c.stdinFile);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+        EXPECT_EQ(ReadFile(input), original);
+        EXPECT_EQ(ReadFile(notes), "my own drawing");
+    }
+
+    // A picture that vibdesc wrote is replaced without asking; another file with --overwrite.
+    const std::string picture = dir / "picture.svg";
+    EXPECT_EQ(RunVibdesc({"plot", kSlots, "-o", picture}).status, 0);
+    const ToolRun again = RunVibdesc({"plot", kExample, "-o", picture});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Contains(ReadFile(picture), "LRA_MAIN")) << ReadFile(picture).substr(0, 300);
+    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", notes, "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(ParseSvg(ReadFile(notes)));
+}
+
+// An input without a name of its own to put a picture beside goes to stdout.
+TEST(Plot, InputThatIsNotARegularFileDrawsToStdout) {
+    const TempDir dir;
+    for (const std::string input : {"-", "/dev/stdin", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(input);
+        const ToolRun run = RunVibdesc({"plot", input}, dir / "", kSlots);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(ParseSvg(run.out));
+        const ToolRun compare = RunVibdesc({"plot", "--compare", kSlots, input}, "", kSlots);
+        EXPECT_EQ(compare.status, 0) << compare.err;
+        EXPECT_TRUE(Contains(compare.out, "<svg ")) << compare.err;
+    }
+    EXPECT_FALSE(Exists("/dev/stdin.svg"));
+    EXPECT_FALSE(Exists("/dev/stdin.compare.svg"));
+    EXPECT_FALSE(Exists("/proc/self/fd/0.svg"));
+}
+
+// A folder of pictures keeps only this run's pictures of vibdesc's, and every file of others.
+TEST(Plot, FolderLosesOnlyTheEarlierRunsPictures) {
+    const TempDir dir;
+    const std::string folder = dir / "pictures/";
+    std::string many = "<vibrators>";
+    for (int i = 0; i < 12; ++i) many += "<v TYPE=\"T" + std::to_string(i) + "\" PLATFORM=\"p\"/>";
+    const TempFile twelve(many + "</vibrators>");
+    ASSERT_EQ(RunVibdesc({"plot", twelve.path(), "-o", folder}).status, 0);
+    EXPECT_TRUE(Exists(folder + "012-T11.svg"));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder + "README") << "mine";
+        std::ofstream(folder + "099-MINE.svg") << "mine too";
+    }
+    const ToolRun second = RunVibdesc({"plot", kSlots, "-o", folder});
+    EXPECT_EQ(second.status, 0) << second.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    const std::set<std::string> expected = {"001-A_B__1___x_.svg", "002-SECOND.svg", "index.html",
+                                            "README", "099-MINE.svg"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadFile(folder + "099-MINE.svg"), "mine too");
+
+    // Someone else's index.html or a picture's name taken by another file: refused, unchanged.
+    const std::string other = dir / "other/";
+    std::filesystem::create_directories(other);
+    {
+        std::ofstream(other + "index.html") << "<p>a page of mine</p>";
+        std::ofstream(other + "002-SECOND.svg") << "mine";
+    }
+    const ToolRun refused = RunVibdesc({"plot", kSlots, "-o", other});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "index.html exists and is not a picture that vibdesc wrote"))
+            << refused.err;
+    EXPECT_EQ(ReadFile(other + "index.html"), "<p>a page of mine</p>");
+    std::filesystem::remove(other + "index.html");
+    const ToolRun taken = RunVibdesc({"plot", kSlots, "-o", other});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_TRUE(Contains(taken.err, "002-SECOND.svg exists and is not")) << taken.err;
+    EXPECT_FALSE(Exists(other + "001-A_B__1___x_.svg"));
+    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", other, "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(ParseSvg(ReadFile(other + "002-SECOND.svg")));
+}
+
+// --compare shares a vibrator's amplitude scale over both readings unless asked not to: a weak
+// slot stays weak beside a strong one, as in plot.
+TEST(PlotCompareSvg, ChartsShareTheVibratorsScaleUnlessAskedNotTo) {
+    KelVibratorDesc before = OneWave({0, 1, 0, -1});
+    before.mAWaveDesc.mWaveParas[3].push_back({0, 0.1f, 0, -0.1f});
+    before.mAWaveDesc.mWaveLengths[3].push_back(4);
+    KelVibratorDesc after = before;
+    after.mAWaveDesc.mWaveParas[3][0][1] = 0.12f;
+    for (const auto& [scale, weakTop] : {std::pair<vibdesc::AmplitudeScale, const char*>{
+                                                 vibdesc::AmplitudeScale::kShared, "\n1\n"},
+                                         {vibdesc::AmplitudeScale::kPerWave, "\n0.12\n"}}) {
+        const Doc doc = ParseSvg(
+                vibdesc::PlotCompareSvg("a.xml", {before}, "b.xml", {after}, 0, "", scale));
+        ASSERT_TRUE(doc);
+        const std::vector<const xmlNode*> weak = Find(ById(doc, "v1-slot3"), "g", "chart");
+        ASSERT_EQ(weak.size(), 1u);
+        EXPECT_TRUE(Contains(Texts(weak[0]), weakTop)) << Texts(weak[0]);
+    }
+}
+
+// --compare -o DIR/: a picture per vibrator that differs and an index that lists them; a run on
+// files that read the same leaves the index alone, the earlier pictures removed.
+TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
+    const TempDir dir;
+    const std::string folder = dir / "compared/";
+    std::string retuned = ReadFile(VIBDESC_SOURCE_DIR "/" + std::string(kExample));
+    retuned.replace(retuned.find("0, 0.58, 0.68, 0.399"), 20, "0, 0.58, 0.399");
+    const std::string copy = dir / "retuned.xml";
+    { std::ofstream(copy) << retuned; }
+    const ToolRun run = RunVibdesc({"plot", "--compare", kExample, copy, "-o", folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"001-LRA_MAIN.svg", "index.html"}));
+    const std::string svg = ReadFile(folder + "001-LRA_MAIN.svg");
+    EXPECT_TRUE(ParseSvg(svg));
+    EXPECT_TRUE(Contains(svg, "LRA_MAIN")) << svg.substr(0, 300);
+    EXPECT_FALSE(Contains(svg, "ERM_AUX"));
+    const std::string index = ReadFile(folder + "index.html");
+    EXPECT_TRUE(Contains(index, "1 of 2 vibrators differs")) << index;
+    EXPECT_TRUE(Contains(index, "href=\"001-LRA_MAIN.svg\"")) << index;
+
+    const ToolRun same = RunVibdesc({"plot", "--compare", kExample, kExample, "-o", folder});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_FALSE(Exists(folder + "001-LRA_MAIN.svg"));
+    EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
 }
 
 }  // namespace
