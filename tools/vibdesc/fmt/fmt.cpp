@@ -6,6 +6,7 @@
 
 #include <dtl/dtl.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -141,8 +142,8 @@ int RunFmt(int argc, char** argv) {
     app.footer(
             "Exit status:\n"
             "  0  every file laid out (--check: every file in the layout)\n"
-            "  1  a file refused or unreadable (--check: or not in the layout)\n"
-            "  2  wrong usage");
+            "  1  a file refused (--check: or not in the layout)\n"
+            "  2  wrong usage, or a file that cannot be read");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (files.empty()) {
         std::fprintf(stderr,
@@ -165,6 +166,12 @@ int RunFmt(int argc, char** argv) {
     int status = 0;
     for (const std::string& path : files) {
         const std::string name = DisplayName(path);
+        const std::string unreadable = WhyUnreadable(path);
+        if (!unreadable.empty()) {
+            SayFileTrouble("fmt", name, unreadable);
+            status = kUnreadableStatus;
+            continue;
+        }
         ParsedFile file;
         std::string ioError;
         const bool read = path == "-" ? ParseStandardInput(file, ioError)
@@ -172,14 +179,14 @@ int RunFmt(int argc, char** argv) {
         if (!read) {
             std::fprintf(stderr, "vibdesc fmt: %s: cannot read: %s\n", name.c_str(),
                          ioError.c_str());
-            status = 1;
+            status = kUnreadableStatus;
             continue;
         }
         const Formatted formatted = FormatFile(file);
         if (formatted.outcome != FmtOutcome::kFormatted) {
             std::fprintf(stderr, "vibdesc fmt: %s: %s; left untouched\n", name.c_str(),
                          formatted.why.c_str());
-            status = 1;
+            status = std::max(status, 1);
             continue;
         }
         for (const KeptAsWritten& kept : formatted.layout.kept) {
@@ -196,14 +203,14 @@ int RunFmt(int argc, char** argv) {
         if (check) {
             if (text != file.text) {
                 Write(stdout, UnifiedDiff(name, file.text, text));
-                status = 1;
+                status = std::max(status, 1);
             }
         } else if (inPlace) {
             std::string error;
             if (text != file.text && !ReplaceFile(path, text, error)) {
                 std::fprintf(stderr, "vibdesc fmt: %s: cannot rewrite: %s; left untouched\n",
                              name.c_str(), error.c_str());
-                status = 1;
+                status = std::max(status, 1);
             }
         } else {
             Write(stdout, text);

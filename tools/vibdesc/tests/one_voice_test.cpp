@@ -23,7 +23,9 @@ std::vector<std::vector<std::string>> Commands(const std::string& good, const st
             {"lint", "--format", "json", bad},
             {"plot", bad, "-o", "-"},
             {"plot", "--compare", good, bad, "-o", "-"},
-            {"diff", good, bad}};
+            {"diff", good, bad},
+            {"fmt", bad},
+            {"fmt", "--check", bad}};
 }
 
 // Runs vibdesc as the user "nobody" (root reads every file), stdout and stderr apart; another

@@ -90,8 +90,8 @@ TEST(FmtCommand, RefusesAndLeavesUntouchedWhatIsNotReadToItsEnd) {
         }
     }
     const ToolRun missing = RunVibdesc({"fmt", "no/such/file.xml"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "vibdesc fmt: no/such/file.xml: no such file\n");
 }
 
 TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
