@@ -2,6 +2,7 @@
 // every command shares about a file, without the library's reading (read_file.cpp), so that lint
 // and its tests need no log sink.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,42 @@ bool LooksBinary(const unsigned char* head, size_t size) {
     return true;
 }
 
+// A socket on standard input (an editor's or a service's) cannot be opened by its /proc path, as
+// the library and lint open standard input: its bytes are moved once into a memory file, which
+// takes its place as descriptor 0. Standard input of any other kind is left as it is.
+void MakeStandardInputOpenable() {
+    static bool looked = false;
+    if (looked) return;
+    looked = true;
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISSOCK(info.st_mode)) return;
+    const int memory = ::memfd_create("stdin", MFD_CLOEXEC);
+    if (memory < 0) return;  // the open then says why the socket cannot be read
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(memory, buffer + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                ::close(memory);
+                return;
+            }
+            written += w;
+        }
+    }
+    (void)::dup2(memory, STDIN_FILENO);
+    ::close(memory);
+}
+
 }  // namespace
 
 const char* OpenedPath(const std::string& path) {
-    return path == "-" ? kStdinPath : path.c_str();
+    if (path != "-") return path.c_str();
+    MakeStandardInputOpenable();
+    return kStdinPath;
 }
 
 std::string WhyUnreadable(const std::string& path) {

@@ -1,12 +1,16 @@
 // The same bad input gets one message and one exit status from every command, and no byte of a
 // file reaches the terminal raw.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +206,66 @@ TEST(OneVoice, EveryHelpListsItsOptionsAndExitStatuses) {
         for (const char* noise : {" TEXT", "REQUIRED", "ABS:ABS", " x 2"}) {
             EXPECT_EQ(run.out.find(noise), std::string::npos) << noise << " in:\n" << run.out;
         }
+    }
+}
+
+// Runs `vibdesc args...` with standard input one end of a socket pair, as an editor or a service
+// may give it, down which `input` is sent; stdout is kept, stderr goes to the test's.
+ToolRun RunWithSocketInput(const std::vector<std::string>& args, const std::string& input) {
+    ToolRun run;
+    int sockets[2];
+    int out[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0 || ::pipe(out) != 0) return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(sockets[1], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        ::close(out[0]);
+        ::close(out[1]);
+        if (::chdir(VIBDESC_SOURCE_DIR) != 0) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(VIBDESC_PATH)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VIBDESC_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(sockets[1]);
+    ::close(out[1]);
+    // The file is small: it fits in the socket's buffer, so the send cannot wait for the reader.
+    (void)::send(sockets[0], input.data(), input.size(), MSG_NOSIGNAL);
+    ::shutdown(sockets[0], SHUT_WR);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    ::close(sockets[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A socket on standard input cannot be opened by its /proc path; every command reads it as it
+// reads a pipe.
+TEST(OneVoice, StandardInputThatIsASocketReadsAsAPipeDoes) {
+    std::ifstream in(std::string(VIBDESC_SOURCE_DIR) + "/examples/vibrators.xml");
+    const std::string example((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string part;  // a part of stdout
+    } cases[] = {
+            {{"dump", "--format", "text", "-"}, 0, "2 vibrators"},
+            {{"lint", "--format", "json", "-"}, 0, "["},
+            {{"plot", "-", "-o", "-"}, 0, "<svg"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunWithSocketInput(c.args, example);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_NE(run.out.find(c.part), std::string::npos) << c.args[0] << ": " << run.out;
     }
 }
 
