@@ -198,14 +198,16 @@ float ReadFloat(const char* first, const char* last, const char** numberEnd) {
 size_t CountFields(const char* text, const char* last) {
     // Sixty-four bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma
     // lane compares to all ones, which subtracted counts one; the byte lanes are summed every 63
-    // rounds of four blocks, before one could overflow.
+    // rounds of four blocks, before one could overflow. The helpers pass vectors by reference
+    // only: by value, their calling convention would depend on the vector unit that the target
+    // has (without SSE, 32-bit x86 passes them otherwise).
     typedef unsigned char Block __attribute__((vector_size(16)));
-    const auto commasIn = [](const char* p) {
+    const auto countCommas = [](Block& lanes, const char* p) {
         Block bytes;
         std::memcpy(&bytes, p, sizeof bytes);
-        return reinterpret_cast<Block>(bytes == ',');
+        lanes -= reinterpret_cast<Block>(bytes == ',');
     };
-    const auto sum = [](Block lanes) {
+    const auto sum = [](const Block& lanes) {
         size_t total = 0;
         for (int lane = 0; lane < 16; ++lane) total += lanes[lane];
         return total;
@@ -215,15 +217,15 @@ size_t CountFields(const char* text, const char* last) {
     while (last - p >= 64) {
         Block lanes = {};
         for (int round = 0; round < 63 && last - p >= 64; ++round, p += 64) {
-            lanes -= commasIn(p);
-            lanes -= commasIn(p + 16);
-            lanes -= commasIn(p + 32);
-            lanes -= commasIn(p + 48);
+            countCommas(lanes, p);
+            countCommas(lanes, p + 16);
+            countCommas(lanes, p + 32);
+            countCommas(lanes, p + 48);
         }
         commas += sum(lanes);
     }
     Block lanes = {};
-    for (; last - p >= 16; p += 16) lanes -= commasIn(p);
+    for (; last - p >= 16; p += 16) countCommas(lanes, p);
     commas += sum(lanes);
     for (; p != last; ++p) commas += *p == ',' ? 1 : 0;
     return commas + 1;
