@@ -4,8 +4,8 @@
 # and the loader's bindings shown, and fails when the library or the program binds a symbol of
 # namespace std to liblog: Debian's liblog exports copies of std::string members, which on 32-bit
 # ARM have no unwind tables, so an exception thrown in them ends the process. ORDER "liblog-first"
-# also demands that PROGRAM needs liblog ahead of libstdc++, the order in which those copies come
-# first in the process's scope; "any" takes the order as it is.
+# also demands that PROGRAM needs liblog ahead of the C++ library (libstdc++, or libc++), the order
+# in which those copies come first in the process's scope; "any" takes the order as it is.
 set -eu
 order=$1 program=$2
 shift 2
@@ -15,9 +15,10 @@ trap 'rm -rf "$work"' EXIT
 if [ "$order" = liblog-first ]; then
     readelf -d "$program" | awk '/NEEDED/ { print NR, $NF }' >"$work/needed"
     log=$(awk '/\[liblog\.so/ { print $1; exit }' "$work/needed")
-    cxx=$(awk '/\[libstdc\+\+\.so/ { print $1; exit }' "$work/needed")
+    # The C++ library: libstdc++, or LLVM's libc++ in a build with it.
+    cxx=$(awk '/\[lib(stdc\+\+|c\+\+)\.so/ { print $1; exit }' "$work/needed")
     if [ -z "$log" ] || [ -z "$cxx" ] || [ "$log" -gt "$cxx" ]; then
-        echo "FAILED: $program does not need liblog ahead of libstdc++:"
+        echo "FAILED: $program does not need liblog ahead of the C++ library:"
         cat "$work/needed"
         exit 1
     fi
