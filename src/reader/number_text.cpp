@@ -39,10 +39,19 @@ struct Reading {
 
 // Everything the fast path below leaves: long mantissas and large exponents go to fast_float,
 // correctly rounded to double as strtod is, and the rest to the C library. Out of line, so that
-// the fast path keeps its registers.
+// the fast path keeps its registers. kToNul as for ReadNumber: the list reader, which only needs
+// to know where to look for the next comma, is given the end of the leading blanks of a field
+// without a number, so that a long run of them (entity references may make it megabytes) is
+// passed over once more at most, by strspn, and not three times.
+template <bool kToNul>
 __attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last) {
     const char* p = first;
-    while (p != last && IsCSpace(*p)) ++p;
+    if (kToNul) {
+        p += std::strspn(p, " \t\n\v\f\r");
+    } else {
+        while (p != last && IsCSpace(*p)) ++p;
+    }
+    const char* const afterBlanks = p;
     bool negative = false;
     if (p != last && (*p == '-' || *p == '+')) {
         negative = *p == '-';
@@ -58,8 +67,10 @@ __attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last
             return {static_cast<float>(negative ? -value : value), r.ptr};
         }
     }
+    // strtod passes over the blanks again; from their end, it finds the same number.
     const char* end = nullptr;
-    const double value = ReadWithCLibrary(first, &end);
+    const double value = ReadWithCLibrary(afterBlanks, &end);
+    if (end == afterBlanks) return {static_cast<float>(value), kToNul ? afterBlanks : first};
     return {static_cast<float>(value), end};
 }
 
@@ -156,10 +167,11 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         fractionDigits = p - fraction;
         count += fractionDigits;
     } else if (more(p) && (*p == 'x' || *p == 'X')) {
-        return ReadSlowly(first, last);  // hexadecimal, or a 0 followed by an x
+        return ReadSlowly<kToNul>(first, last);  // hexadecimal, or a 0 followed by an x
     }
     constexpr ptrdiff_t kMaxDigits = 19;  // 10^19 - 1 still fits in 64 bits
-    if (static_cast<size_t>(count - 1) >= kMaxDigits) return ReadSlowly(first, last);  // 0 or >19
+    if (static_cast<size_t>(count - 1) >= kMaxDigits)
+        return ReadSlowly<kToNul>(first, last);  // 0 or >19
     int exponent = -static_cast<int>(fractionDigits);
     constexpr int kMaxExactPower = 22;
     if (more(p) && (*p == 'e' || *p == 'E')) {
@@ -179,7 +191,7 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         }
     }
     if (mantissa > (uint64_t{1} << 53) || exponent < -kMaxExactPower || exponent > kMaxExactPower) {
-        return ReadSlowly(first, last);
+        return ReadSlowly<kToNul>(first, last);
     }
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kExactPowersOfTen[-exponent][negative]
