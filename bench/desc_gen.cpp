@@ -1,4 +1,5 @@
-// Writes the benchmark's description files into a directory: each shape once and doubled.
+// Writes the benchmark's description files into a directory: each shape once and doubled, the
+// large one tripled too.
 #include <cstdio>
 #include <string>
 
@@ -27,9 +28,13 @@ int main(int argc, char** argv) {
                   {"large", kel_bench::Shape::kLarge},
                   {"huge-lists", kel_bench::Shape::kHugeLists}};
     for (const auto& file : kFiles) {
-        for (int scale = 1; scale <= 2; ++scale) {
+        // The large shape three times too: 750 vibrators, the size of a big device's file, for
+        // bench/vibdesc-run.
+        const int scales = file.shape == kel_bench::Shape::kLarge ? 3 : 2;
+        for (int scale = 1; scale <= scales; ++scale) {
             const std::string path =
-                    std::string(argv[1]) + "/" + file.name + (scale == 1 ? "" : "-x2") + ".xml";
+                    std::string(argv[1]) + "/" + file.name +
+                    (scale == 1 ? "" : "-x" + std::to_string(scale)) + ".xml";
             if (!Write(path, kel_bench::MakeDescription(file.shape, scale))) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;

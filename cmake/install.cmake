@@ -21,7 +21,8 @@ set_target_properties(kel_vibrator_desc PROPERTIES
 
 install(FILES include/kel_vibrator_desc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The XML Schema of description files, for editors (README: "vibdesc schema").
-install(FILES schema/kel_vibrator_desc.xsd DESTINATION ${CMAKE_INSTALL_DATADIR}/kel_vibrator_desc)
+install(FILES schema/kel_vibrator_desc.xsd schema/kel_vibrator_desc.rng
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kel_vibrator_desc)
 install(TARGETS kel_vibrator_desc EXPORT KelVibratorDescTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -38,6 +39,8 @@ if(TARGET vibdesc)
     endif()
     install(FILES tools/vibdesc/vibdesc.bash RENAME vibdesc
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    # README explains every check of lint; SARIF logs point at it.
+    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 install(EXPORT KelVibratorDescTargets

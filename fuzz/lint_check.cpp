@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kel_vibrator_desc.h"
-#include "lint_checks.h"
+#include "lint/checks.h"
 #include "memory_file.h"
 
 namespace kel_fuzz {

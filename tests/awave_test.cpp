@@ -62,9 +62,9 @@ TEST(AWave, SynonymsAccumulateInDocumentOrder) {
 TEST(AWave, LengthAttributeOrNumberCount) {
     const AWaveResult r =
             ReadAWave(R"(<AWAVE><Fs48><w>1,2,3</w><w LENGTH="2.5">1,2,3</w><w LENGTH="abc">4</w>)"
-                      R"(<w></w><w LENGTH=" 1e2x">5</w></Fs48></AWAVE>)");
-    EXPECT_EQ(r.aWave.mWaveLengths[0], (Lengths{3, 2.5f, 0, 1, 100}));
-    EXPECT_EQ(r.aWave.mWaveParas[0], (Waves{{1, 2, 3}, {1, 2, 3}, {4}, {0}, {5}}));
+                      R"(<w></w><w LENGTH=" 1e2x">5</w><w><!--0.5--></w></Fs48></AWAVE>)");
+    EXPECT_EQ(r.aWave.mWaveLengths[0], (Lengths{3, 2.5f, 0, 1, 100, 1}));
+    EXPECT_EQ(r.aWave.mWaveParas[0], (Waves{{1, 2, 3}, {1, 2, 3}, {4}, {0}, {5}, {0}}));
     for (const std::vector<float>& wave : r.aWave.mWaveParas[0]) {
         EXPECT_EQ(wave.capacity(), wave.size());
     }

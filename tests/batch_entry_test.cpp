@@ -46,9 +46,10 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
     const TempFile stops(Root(R"(<v TYPE="b1" PLATFORM="p"/><v/><v TYPE="b3" PLATFORM="p"/>)"));
     const TempFile malformed("<vibrators><v TYPE=\"x\"></vibrators>");
     const TempFile last(Root(R"(<v TYPE="c1" PLATFORM="p"/>)"));
+    // The list ends in a failing file too: the status is no file's.
     const std::vector<VibratorTypeInfo> types =
             Types({first.path(), "/nonexistent/vib.xml", stops.path(), malformed.path(),
-                   last.path(), first.path()});
+                   last.path(), first.path(), "/nonexistent/vib.xml"});
 
     std::vector<KelVibratorDesc> descs(1);
     descs[0].mType = "caller";
@@ -59,14 +60,14 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
 
     const std::vector<LogLine> lines = TakeLogLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), Info("ParseVibratorDesc,vibratorTypes size:6\n"));
+    EXPECT_EQ(lines.front(), Info("ParseVibratorDesc,vibratorTypes size:7\n"));
     int invalid = 0;
     int openFailed = 0;
     for (const LogLine& line : lines) {
         invalid += line.text == "ParseSingleVibratorDesc path:/nonexistent/vib.xml,is invalid";
         openFailed += line.text == "ParseSingleVibratorDesc xml file open failed!";
     }
-    EXPECT_EQ(invalid, 1);
+    EXPECT_EQ(invalid, 2);
     EXPECT_EQ(openFailed, 1);
 
     // The caller's own bytes of each entry are left alone.
@@ -74,6 +75,20 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
         EXPECT_EQ(types[i].mCallerHead[0], i + 1);
         EXPECT_EQ(types[i].mCallerTail[23], i + 101);
     }
+}
+
+// A path with a NUL byte names no file: read as a C string, it would name the file before the NUL.
+TEST(BatchEntry, APathWithANulByteNamesNoFile) {
+    const TempFile file(Root(R"(<v TYPE="a" PLATFORM="p"/>)"));
+    const std::string path = file.path() + std::string("\0/../b.xml", 9);
+    std::vector<KelVibratorDesc> descs;
+    TakeLogLines();
+    EXPECT_EQ(ParseVibratorDesc(descs, Types({path})), 0);
+    EXPECT_TRUE(descs.empty());
+    EXPECT_EQ(TakeLogLines(),
+              (std::vector<LogLine>{
+                      Info("ParseVibratorDesc,vibratorTypes size:1\n"),
+                      Error("ParseSingleVibratorDesc path:" + file.path() + ",is invalid")}));
 }
 
 }  // namespace

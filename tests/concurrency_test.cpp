@@ -1,6 +1,9 @@
-// Threads that each read their own files into their own vectors get exactly the serial records.
+// Threads that each read their own files into their own vectors get exactly the serial records,
+// whatever else in the process uses libxml2 at the same time.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,16 +35,36 @@ std::string FileOfThread(int thread) {
            "\"/>\n</vibrators>\n";
 }
 
-// The threads start first, so that where this test runs alone (as under ThreadSanitizer in CI),
-// libxml2 is first used by eight threads at once.
-TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
+// Another user of libxml2 in the process: parses of its own, beside the library's.
+bool ParseWithLibxml2(int rounds) {
+    static const char kXml[] =
+            "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>";
+    bool allRead = true;
+    for (int round = 0; round < rounds; ++round) {
+        xmlDoc* doc = xmlReadMemory(kXml, sizeof kXml - 1, "other.xml", nullptr, 0);
+        allRead = allRead && doc != nullptr;
+        xmlFreeDoc(doc);
+    }
+    return allRead;
+}
+
+// Eight threads read their own files with the library, each into its own vector, while
+// `otherUsers` more parse with libxml2 directly; all of them start together. Each library thread
+// must get exactly the serial records.
+void ReadTogether(int otherUsers) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 300;
     std::vector<std::unique_ptr<TempFile>> files;
     for (int t = 0; t < kThreads; ++t) files.push_back(std::make_unique<TempFile>(FileOfThread(t)));
     std::vector<std::vector<KelVibratorDesc>> firsts(kThreads);
     std::vector<int> mismatches(kThreads, 0);
+    std::atomic<bool> othersRead{true};
     std::vector<std::thread> threads;
+    for (int t = 0; t < otherUsers; ++t) {
+        threads.emplace_back([&] {
+            if (!ParseWithLibxml2(kRounds)) othersRead = false;
+        });
+    }
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
@@ -57,6 +80,7 @@ TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
         });
     }
     for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(othersRead);
     EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
     for (int t = 0; t < kThreads; ++t) {
         const ParseResult serial = ParseFile(files[t]->path());
@@ -66,6 +90,25 @@ TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
         for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameRecord(firsts[t][i], serial.descs[i]));
     }
     TakeLogLines();
+}
+
+// The tests run in this order, and alone in their program under ThreadSanitizer in CI, so that
+// the first makes the library's first calls, on eight threads at once, beside another user of
+// libxml2 (from libxml2 2.13 on; before, libxml2's own set-up races with itself there, and the
+// allocation watch is installed unordered against that user: README, "libxml2 versions").
+TEST(Concurrency, AnotherUserOfLibxml2ParsesDuringTheFirstCalls) {
+    ReadTogether(2);
+}
+
+// Where the test above is left out, the library's first calls on eight threads at once.
+TEST(Concurrency, EightThreadsReadExactlyTheSerialRecords) {
+    ReadTogether(0);
+}
+
+// The host frees libxml2's globals between calls; the next first calls set them up again.
+TEST(Concurrency, ThreadsReadTogetherAfterTheHostsXmlCleanupParser) {
+    xmlCleanupParser();
+    ReadTogether(0);
 }
 
 }  // namespace

@@ -19,12 +19,6 @@
 namespace kel_test {
 namespace {
 
-// Sanitizers and valgrind slow everything down; CI says by how much.
-double Slowdown() {
-    const char* factor = std::getenv("KEL_TEST_SLOWDOWN");
-    return factor != nullptr ? std::atof(factor) : 1.0;
-}
-
 long PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -120,19 +114,39 @@ std::string PaddedBlowUpEverywhere() {
     return PaddedFor(6 * kBigBytes, BlowUpEverywhere());
 }
 
+// Entities for waves of many bytes: a holds 1,000 bytes, b 100 references to a.
+const std::string& WaveEntities() {
+    static const std::string entities = "<!ENTITY a \"1" + std::string(999, ' ') +
+                                        "\"><!ENTITY b \"" + Repeat("&a;", 100) + "\">";
+    return entities;
+}
+
 // 64 KB whose waves would expand to 2 GB, each within the bound of one value: 9,900,000 bytes
-// from 99 references to b, which holds 100 references to a, 1,000 bytes. A plain wave ends it.
+// from 99 references to b. A wave of 1,000 bytes, which the budget left after ten of them would
+// hold, and a plain wave end it.
 constexpr size_t kBudgetWaveBytes = 9900000;
 
 std::string WavesBeyondTheBudget(size_t* waves) {
-    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY a \"1" +
-                             std::string(999, ' ') + "\"><!ENTITY b \"" + Repeat("&a;", 100) +
-                             "\">]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><AWAVE><Fs48>";
-    const std::string tail = "<w LENGTH=\"2\">5,6</w></Fs48></AWAVE></v></vibrators>\n";
+    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [" + WaveEntities() +
+                             "]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><AWAVE><Fs48>";
+    const std::string tail = "<w>&a;</w><w LENGTH=\"2\">5,6</w></Fs48></AWAVE></v></vibrators>\n";
     const std::string wave = "<w>" + Repeat("&b;", 99) + "</w>";
     const size_t count = (65536 - head.size() - tail.size()) / wave.size();
     if (waves != nullptr) *waves = count;
     return head + Repeat(wave, count) + tail;
+}
+
+// Ten waves of exactly the bound, 10,000,000 bytes from 100 references to b each: together exactly
+// the document's budget. Padded only where libxml2 would refuse it: the padding costs more than
+// the reading.
+constexpr size_t kWavesAtTheBudget = 10;
+
+std::string WavesAtTheBudget() {
+    const std::string wave = "<w>" + Repeat("&b;", 100) + "</w>";
+    const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE v [" + WaveEntities() +
+                            "]>\n<vibrators><v TYPE=\"a\" PLATFORM=\"p\"><AWAVE><Fs48>" +
+                            Repeat(wave, kWavesAtTheBudget) + "</Fs48></AWAVE></v></vibrators>\n";
+    return kRefusedAtParse ? PaddedFor(kel::kMaxExpandedDocument, xml) : xml;
 }
 
 std::string DeepNesting() {
@@ -175,14 +189,15 @@ std::string ManyVibrators() {
            "</vibrators>\n";
 }
 
-// The waves within the budget are read; each further one has its "No content" line.
+// The waves within the budget are read; each further one has its "No content" line, and so has
+// the small wave behind them.
 std::vector<LogLine> BudgetLines() {
     size_t waves = 0;
     (void)WavesBeyondTheBudget(&waves);
     std::vector<LogLine> lines{Info("ParsePerVibrator : mType = a"),
                                Info("ParsePerVibrator : mPlatform = p")};
     const size_t withinBudget = kel::kMaxExpandedDocument / kBudgetWaveBytes;
-    for (size_t i = withinBudget; i < waves; ++i) {
+    for (size_t i = withinBudget; i < waves + 1; ++i) {
         lines.push_back(Error("No content when parsing Awave"));
     }
     return lines;
@@ -265,7 +280,14 @@ std::vector<HostileFile> HostileFiles() {
              {Info("ParsePerVibrator : mType = a"),
               Info("ParsePerVibrator : mPlatform = " + SeveralMegabytes())}},
             {"100,000 vibrator elements", ManyVibrators, "", 0, kManyVibrators, many},
-            {"a directory", nullptr, DataPath(""), -2, 0, NoDocument()},
+            {"a directory",
+             nullptr,
+             DataPath(""),
+             -2,
+             0,
+             {Error("ParseSingleVibratorDesc xml file open failed!"),
+              Error("ParseSingleVibratorDesc cannot read " + DataPath("") +
+                    ": not a regular file")}},
             {"an empty file", [] { return std::string(); }, "", -2, 0, NoDocument()},
     };
 }
@@ -353,7 +375,8 @@ TEST(HostileFiles, OverlongExpansionsReadAsAbsent) {
 }
 
 // A file of 64 KB builds at most the document's budget: as many waves as it holds, each further
-// one reads as absent, and a wave that needs no expansion reads as ever.
+// one reads as absent, and so does a small one that would fit what is left, since a budget once
+// refused stays spent; a wave that needs no expansion reads as ever.
 TEST(HostileFiles, ExpansionsBeyondTheDocumentsBudgetReadAsAbsent) {
     size_t waves = 0;
     const std::string file = WavesBeyondTheBudget(&waves);
@@ -376,6 +399,19 @@ TEST(HostileFiles, ExpansionsBeyondTheDocumentsBudgetReadAsAbsent) {
     std::vector<float> lengths(withinBudget, 1.0f);
     lengths.push_back(2.0f);
     EXPECT_EQ(aWave.mWaveLengths[0], lengths);
+}
+
+// The budget holds its last byte: ten waves of the bound are read, the tenth spending it all.
+TEST(HostileFiles, ExpansionsUpToTheDocumentsBudgetAreRead) {
+    const ParseResult result = ParseXml(WavesAtTheBudget());
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.descs.size(), 1u);
+    const KelVibratorAWaveDesc& aWave = result.descs[0].mAWaveDesc;
+    EXPECT_EQ(aWave.mWaveParas[0], std::vector<std::vector<float>>(kWavesAtTheBudget, {1.0f}));
+    EXPECT_EQ(aWave.mWaveLengths[0], std::vector<float>(kWavesAtTheBudget, 1.0f));
+    EXPECT_EQ(WithoutProgress(result.lines),
+              (std::vector<LogLine>{Info("ParsePerVibrator : mType = a"),
+                                    Info("ParsePerVibrator : mPlatform = p")}));
 }
 
 // A value of exactly 10,000,000 bytes once expanded is read; one byte more is absent.

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -173,10 +178,61 @@ TEST(Loader, UnparseableFilesGiveMinusTwo) {
     }
 }
 
-TEST(Loader, DirectoryGivesMinusTwo) {
-    const ParseResult result = ParseFile(DataPath(""));
-    EXPECT_EQ(result.status, -2);
-    EXPECT_TRUE(result.descs.empty());
+// A UNIX socket bound to a path of its own, in a directory of its own: the path exists, and
+// open() refuses it.
+class SocketPath {
+  public:
+    SocketPath() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/vibdesc-XXXXXX";
+        if (mkdtemp(&dir[0]) == nullptr) return;
+        dir_ = dir;
+        const std::string path = dir_ + "/vib.xml";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            path_ = path;
+        }
+        close(fd);
+    }
+    ~SocketPath() {
+        if (!path_.empty()) unlink(path_.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
+    }
+    SocketPath(const SocketPath&) = delete;
+    SocketPath& operator=(const SocketPath&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_;
+    std::string path_;
+};
+
+// Paths that exist but hold nothing to read: a directory, which opens but cannot be read, and a
+// socket, which does not open. Neither is out of memory. Lines behind the failure may name the
+// cause.
+TEST(Loader, PathsThatCannotBeReadGiveMinusTwo) {
+    const SocketPath socket;
+    ASSERT_FALSE(socket.path().empty()) << "cannot bind a UNIX socket: " << std::strerror(errno);
+    for (const std::string& path : {DataPath(""), socket.path()}) {
+        SCOPED_TRACE(path);
+        const ParseResult result = ParseFile(path);
+        EXPECT_EQ(result.status, -2);
+        EXPECT_TRUE(result.descs.empty());
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_EQ(result.lines.front(), Error(Parse(path)));
+        int openFailed = 0;
+        for (const LogLine& line : result.lines) {
+            openFailed += line == Error("ParseSingleVibratorDesc xml file open failed!");
+            EXPECT_EQ(line.text.find("out of memory"), std::string::npos) << line;
+        }
+        EXPECT_EQ(openFailed, 1);
+    }
 }
 
 TEST(Loader, RootWithoutChildrenGivesNoRecordAndOnlyTheProgressLine) {
@@ -301,14 +357,16 @@ TEST(Loader, AsksForFreedMemoryBackAfterEachDocument) {
 #endif
 }
 
-// Neither an external entity nor an external DTD is loaded: their content reaches no record,
-// also when another user of libxml2 in the process has asked for both by default.
+// Neither an external entity, an external parameter entity nor an external DTD is loaded: their
+// content reaches no record, also when another user of libxml2 in the process has asked for all
+// of them by default.
 void ExpectExternalContentUnread() {
     const ParseResult result = ParseFile(DataPath("external_entity.xml"));
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.descs.size(), 1u);
     const KelVibratorDesc& desc = result.descs[0];
-    EXPECT_EQ(desc.mPlatform, "INVALID") << "default from the external DTD was applied";
+    EXPECT_EQ(desc.mPlatform, "INVALID")
+            << "a default from the external DTD or parameter entity was applied";
     ASSERT_EQ(desc.mLraParas.count("F0"), 1u);
     EXPECT_EQ(desc.mLraParas.at("F0"), 0.0f) << "the external entity was read";
     ASSERT_EQ(desc.mBoundaryParas.count("B"), 1u);
@@ -322,16 +380,37 @@ TEST(Loader, ExternalEntitiesAndDtdsAreNotLoaded) {
     ExpectExternalContentUnread();
 }
 
-TEST(Loader, ProcessWideEntityDefaultsDoNotApply) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const int substitute = xmlSubstituteEntitiesDefault(1);
-    const int loadDtd = xmlLoadExtDtdDefaultValue;
-    xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
-    ExpectExternalContentUnread();
-    xmlLoadExtDtdDefaultValue = loadDtd;
-    xmlSubstituteEntitiesDefault(substitute);
+// libxml2's process-wide defaults for entity substitution, DTD loading and validation, switched on
+// as a host may have them while it lives; what was there before comes back with its end.
+class EntityDefaultsOfAHost {
+  public:
+    EntityDefaultsOfAHost()
+        : substitute_(xmlSubstituteEntitiesDefault(1)),
+          loadDtd_(xmlLoadExtDtdDefaultValue),
+          validate_(xmlDoValidityCheckingDefaultValue) {
+        xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+        xmlDoValidityCheckingDefaultValue = 1;
+    }
+    ~EntityDefaultsOfAHost() {
+        xmlDoValidityCheckingDefaultValue = validate_;
+        xmlLoadExtDtdDefaultValue = loadDtd_;
+        (void)xmlSubstituteEntitiesDefault(substitute_);
+    }
+    EntityDefaultsOfAHost(const EntityDefaultsOfAHost&) = delete;
+    EntityDefaultsOfAHost& operator=(const EntityDefaultsOfAHost&) = delete;
+
+  private:
+    int substitute_;
+    int loadDtd_;
+    int validate_;
+};
 #pragma GCC diagnostic pop
+
+TEST(Loader, ProcessWideEntityDefaultsDoNotApply) {
+    const EntityDefaultsOfAHost defaults;
+    ExpectExternalContentUnread();
 }
 
 }  // namespace

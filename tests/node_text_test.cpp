@@ -48,13 +48,14 @@ TEST(NodeText, MatchesXmlNodeGetContentAndXmlGetPropOnEveryNodeKind) {
   <!ENTITY mixed "x<i>3</i><!-- in entity --><?pi in entity?><![CDATA[4]]>&nested;">
   <!ENTITY empty "">
   <!ENTITY ws "a&#9;b&#10;c">
+  <!ENTITY afterEmpty "<a/>7">
   <!ATTLIST r defaulted CDATA "from the DTD">
   <!ATTLIST v defaulted CDATA "&e; kept">
 ]>
 <r a="plain"><a>text</a><b/><c><![CDATA[7,8]]></c><d>x<!-- c -->y</d><e>&e;</e><f>&e;,3</f>
 <g><?pi data?><?empty?><!----></g><h><i>1</i><i>2</i></h><j>a<![CDATA[b]]></j>
 <k>&mixed;</k><l>&mixed;&mixed;<m>&nested;</m></l><n>&empty;</n><o>&empty;&e;</o>&mixed;&nested;
-<p>&ws;&#9;</p><v a="&ws;" b="&#10;x&ws;" c="&#9;"/>
+<p>&ws;&#9;</p><q><!--5--></q><F0>&afterEmpty;</F0><s>&afterEmpty;<a/>&afterEmpty;</s><v a="&ws;" b="&#10;x&ws;" c="&#9;"/>
 <v a="&e;" b="x&nested;y" c="" d="&amp;&lt;&#65;" defaulted="given"/><v a="&empty;" b="&empty;&empty;"/>
 <v xmlns:p="urn:p" p:a="first" a="second" p:b="&e;" b="x"/><v xmlns:p="urn:p" p:c="only"/>
 </r>)";

@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,9 @@ TEST(NumberText, ExponentsAndTrailingTextMatchStrtod) {
             "12abc", "1,2", "1 2", "1.2.3", "12<", "-0.8734</x>", "170\n",
             "1e-0000000000000000000000001", "0e99999", "1e99999999999999999999",
             "1e-99999999999999999999", "0e99999999999999999999", "-1e99999999999999999999",
+            // Exponents that wrap to 0 or 1 in 32 or 64 bits saturate instead.
+            "1e4294967296", "1e-4294967296", "-1e+4294967296", "1.5e4294967297",
+            "15e-4294967297", "1e18446744073709551616", "1e-18446744073709551616",
             // Short mantissas that the double nearest 10^23, which is inexact, would misread;
             // with the exact powers on either side.
             "4503600514738082e-22", "4503600514738082e-23", "4503600514738082e-24",
@@ -439,18 +444,87 @@ TEST(NumberText, GeneratedFileShapedNumbersMatchStrtod) {
     }
 }
 
-// A text that ends at `last` with nothing readable behind it: the reader must not look past it,
-// which AddressSanitizer would see, whatever the shape of the number before it.
+// A list's reference: the number at the start of every comma-separated field, by strtod_l.
+std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
+    std::vector<uint32_t> bits;
+    for (size_t start = 0;;) {
+        bits.push_back(
+                Bits(static_cast<float>(strtod_l(text.c_str() + start, nullptr, CLocale()))));
+        const size_t comma = text.find(',', start);
+        if (comma == std::string::npos) return bits;
+        start = comma + 1;
+    }
+}
+
+// Memory whose last readable byte stands right before a page that cannot be read: a read behind a
+// text placed at its end faults in every build, where a heap buffer would hide a one-byte
+// over-read outside AddressSanitizer.
+class GuardedMemory {
+  public:
+    GuardedMemory() {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* pages = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+        if (pages == MAP_FAILED) return;
+        base_ = static_cast<char*>(pages);
+        if (mprotect(base_ + page_, page_, PROT_NONE) != 0) {
+            munmap(base_, 2 * page_);
+            base_ = nullptr;
+        }
+    }
+    ~GuardedMemory() {
+        if (base_ != nullptr) munmap(base_, 2 * page_);
+    }
+    GuardedMemory(const GuardedMemory&) = delete;
+    GuardedMemory& operator=(const GuardedMemory&) = delete;
+
+    explicit operator bool() const { return base_ != nullptr; }
+
+    // A copy of `bytes` that ends where the readable memory ends.
+    const char* PlaceAtTheEnd(const std::string& bytes) {
+        char* first = base_ + page_ - bytes.size();
+        std::memcpy(first, bytes.data(), bytes.size());
+        return first;
+    }
+
+  private:
+    size_t page_ = 0;
+    char* base_ = nullptr;
+};
+
+// Every prefix of each text, so that the number ends at every distance from the unreadable page
+// that the one-load reads could reach: read up to `last` with the page at `last`, and as a list,
+// whose NUL stands at `last` with the page behind it. A prefix without a number goes to the C
+// library, which reads the byte at `last`: it is read as a list only.
 TEST(NumberText, ReadsNothingBehindTheEnd) {
-    for (const char* text : {"1.2345,", "-1.2345", "1.2345", "12345.6", "7"}) {
-        SCOPED_TRACE(text);
-        const size_t size = std::strlen(text);
-        const std::unique_ptr<char[]> exact(new char[size]);
-        std::memcpy(exact.get(), text, size);
-        const char* end = nullptr;
-        const float value = kel::ReadFloat(exact.get(), exact.get() + size, &end);
-        EXPECT_EQ(value, static_cast<float>(std::strtod(std::string(text).c_str(), nullptr)));
-        EXPECT_LE(end, exact.get() + size);
+    GuardedMemory memory;
+    ASSERT_TRUE(memory) << "cannot map a guard page: " << std::strerror(errno);
+    for (const std::string text : {"1.2345,", "-1.2345,", "12345.6", "0.123456789,", "1e5", "7"}) {
+        for (size_t size = 0; size <= text.size(); ++size) {
+            const std::string prefix = text.substr(0, size);
+            SCOPED_TRACE(prefix);
+            char* expectedEnd = nullptr;
+            const float expected =
+                    static_cast<float>(strtod_l(prefix.c_str(), &expectedEnd, CLocale()));
+            if (expectedEnd != prefix.c_str()) {
+                const char* first = memory.PlaceAtTheEnd(prefix);
+                const char* end = nullptr;
+                const float value = kel::ReadFloat(first, first + size, &end);
+                EXPECT_EQ(Bits(value), Bits(expected));
+                EXPECT_EQ(end - first, expectedEnd - prefix.c_str());
+            }
+
+            const char* list = memory.PlaceAtTheEnd(std::string(prefix.c_str(), size + 1));
+            const std::vector<uint32_t> expectedFields = FieldsByStrtod(prefix);
+            const size_t count = kel::CountFields(list, list + size);
+            ASSERT_EQ(count, expectedFields.size());
+            std::vector<float> fields(count);
+            EXPECT_EQ(kel::ReadFloatFields(list, list + size, fields.data()),
+                      fields.data() + count);
+            std::vector<uint32_t> bits;
+            for (const float field : fields) bits.push_back(Bits(field));
+            EXPECT_EQ(bits, expectedFields);
+        }
     }
 }
 
@@ -470,18 +544,6 @@ TEST(NumberText, EveryFourDigitSampleMatchesStrtod) {
                 check.Check(buffer);
             }
         }
-    }
-}
-
-// A list's reference: the number at the start of every comma-separated field, by strtod_l.
-std::vector<uint32_t> FieldsByStrtod(const std::string& text) {
-    std::vector<uint32_t> bits;
-    for (size_t start = 0;;) {
-        bits.push_back(
-                Bits(static_cast<float>(strtod_l(text.c_str() + start, nullptr, CLocale()))));
-        const size_t comma = text.find(',', start);
-        if (comma == std::string::npos) return bits;
-        start = comma + 1;
     }
 }
 
@@ -541,7 +603,8 @@ TEST(NumberText, EveryByteInALoadedPlaceMatchesStrtod) {
 TEST(NumberText, ListsReadEveryFieldAsStrtod) {
     // clang-format off
     for (const char* text : {"", ",", ",,", "1,2,3", "1,2,", ",5", "1,,3", "1 2 3", "1;2", " 7 ",
-                             "1e5,0x10,inf,-nan,abc,.5,5.,-", "\n  -0.8734,\n  0.0012 , 1e-3,170"}) {
+                             "1e5,0x10,inf,-nan,abc,.5,5.,-", "\n  -0.8734,\n  0.0012 , 1e-3,170",
+                             "1e4294967296,1e-4294967296,1.5e4294967297,15e-4294967297"}) {
         EXPECT_TRUE(ReadsFieldsAsStrtod(text));
     }
     // clang-format on

@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
+#include <libxml/xmlversion.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -27,17 +28,21 @@ namespace {
 // Single-threaded: the library starts no threads, and neither does this program.
 struct Injection {
     bool armed = false;
+    bool atomicOnly = false;  // only allocations through the "atomic" allocator count and fail
     bool persistent = false;  // every allocation from failAt on fails, not only that one
     long failAt = 0;          // 1-based; 0 fails nothing
     long count = 0;           // allocations while armed
     long countedByNew = 0;    // those of them made through operator new
     bool reached = false;
-    long live = 0;  // blocks handed out and not freed, armed or not
+    long live = 0;         // blocks handed out and not freed, armed or not
+    long atomicCalls = 0;  // calls of the "atomic" allocator while armed
 };
 Injection gInjection;
 
-bool ShouldFail() {
+bool ShouldFail(bool atomic = false) {
     if (!gInjection.armed) return false;
+    if (atomic) ++gInjection.atomicCalls;
+    if (gInjection.atomicOnly && !atomic) return false;
     ++gInjection.count;
     const bool fail = gInjection.failAt != 0 &&
                       (gInjection.count == gInjection.failAt ||
@@ -46,11 +51,21 @@ bool ShouldFail() {
     return fail;
 }
 
-void* Allocate(size_t size) {
-    if (ShouldFail()) return nullptr;
+void* AllocateBlock(size_t size, bool atomic) {
+    if (ShouldFail(atomic)) return nullptr;
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) ++gInjection.live;
     return block;
+}
+
+void* Allocate(size_t size) {
+    return AllocateBlock(size, false);
+}
+
+// libxml2 before 2.12 takes an allocator of its own for blocks without pointers ("atomic"), which
+// a host may give it apart from the others.
+[[maybe_unused]] void* AllocateAtomic(size_t size) {
+    return AllocateBlock(size, true);
 }
 
 // Out of line, so that the compiler does not take operator delete's free() for a mismatch.
@@ -73,11 +88,28 @@ char* XmlStrdup(const char* text) {
     return copy;
 }
 
+// The host's allocator, as this program installs it.
+bool InstallHostAllocator() {
+#if LIBXML_VERSION < 21200
+    return xmlGcMemSetup(Release, Allocate, AllocateAtomic, XmlRealloc, XmlStrdup) == 0;
+#else
+    return xmlMemSetup(Release, Allocate, XmlRealloc, XmlStrdup) == 0;
+#endif
+}
+
 // libxml2 must take the allocator before it allocates anything.
-const bool gXmlAllocatorSet = xmlMemSetup(Release, Allocate, XmlRealloc, XmlStrdup) == 0;
+const bool gXmlAllocatorSet = InstallHostAllocator();
 
 // libxml2's messages about running out of memory would fill the test's output.
 void DropXmlMessage(void*, const char*, ...) {}
+
+// The code of the last error that libxml2 raised on a parser context, while noted.
+int gLastContextError = 0;
+#if LIBXML_VERSION < 21300
+void NoteContextError(void*, xmlErrorPtr error) {
+    if (error != nullptr && error->ctxt != nullptr) gLastContextError = error->code;
+}
+#endif
 
 std::vector<std::string>* gLines = nullptr;
 // Memory comes back once the library has said that it ran out.
@@ -136,6 +168,8 @@ struct Reading {
     bool reached = false;
     long allocations = 0;
     long allocationsByNew = 0;
+    long atomicCalls = 0;  // of the "atomic" allocator
+    int lastContextError = 0;
     long leftBehind = 0;  // blocks still allocated once the records are gone
 };
 
@@ -149,6 +183,8 @@ Reading Read(const std::string& path, long failAt, bool persistent) {
         gLines = &lines;
         gInjection.count = 0;
         gInjection.countedByNew = 0;
+        gInjection.atomicCalls = 0;
+        gLastContextError = 0;
         gInjection.reached = false;
         gInjection.failAt = failAt;
         gInjection.persistent = persistent;
@@ -159,6 +195,8 @@ Reading Read(const std::string& path, long failAt, bool persistent) {
         reading.reached = gInjection.reached;
         reading.allocations = gInjection.count;
         reading.allocationsByNew = gInjection.countedByNew;
+        reading.atomicCalls = gInjection.atomicCalls;
+        reading.lastContextError = gLastContextError;
         reading.callersRecordKept = !descs.empty() && SameRecord(descs[0], CallersRecord());
         if (!descs.empty()) descs.erase(descs.begin());
         // The copies below are this program's, not the library's: they do not count.
@@ -181,7 +219,17 @@ bool SameRecords(const std::vector<KelVibratorDesc>& a, const std::vector<KelVib
     return true;
 }
 
-void Sweep(const std::string& path, size_t expectedRecords) {
+// What a reading whose allocation failed may end in, besides -12 and its reading without a failure.
+enum class AlsoAllowed {
+    kNothing,
+    // -2 and the lines of a file that yields no document, with nothing appended, where the last
+    // error that libxml2 raised on the parse is another than running out of memory: libxml2 2.9
+    // overwrites its report of a failure with the errors that follow, and no watch sees it.
+    kNoDocument,
+};
+
+void Sweep(const std::string& path, size_t expectedRecords,
+           AlsoAllowed alsoAllowed = AlsoAllowed::kNothing) {
     ASSERT_TRUE(gXmlAllocatorSet);
     xmlSetGenericErrorFunc(nullptr, DropXmlMessage);
     // libxml2's process-wide set-up is done once, outside any sweep.
@@ -201,6 +249,7 @@ void Sweep(const std::string& path, size_t expectedRecords) {
         SCOPED_TRACE(persistent ? "every allocation failing from the n-th on"
                                 : "the n-th allocation failing");
         long outOfMemoryReadings = 0;
+        long noDocumentReadings = 0;
         long failAt = 1;
         for (;; ++failAt) {
             Reading reading = Read(path, failAt, persistent);
@@ -216,6 +265,14 @@ void Sweep(const std::string& path, size_t expectedRecords) {
                 for (size_t i = 0; i + 1 < reading.lines.size(); ++i) {
                     ASSERT_NE(reading.lines[i], outOfMemory);
                 }
+            } else if (alsoAllowed == AlsoAllowed::kNoDocument && reading.status == -2) {
+                ++noDocumentReadings;
+                ASSERT_TRUE(reading.reached);
+                ASSERT_NE(reading.lastContextError, XML_ERR_NO_MEMORY);
+                ASSERT_TRUE(reading.descs.empty()) << reading.descs.size() << " records appended";
+                ASSERT_EQ(reading.lines, (std::vector<std::string>{
+                                                 "ParseSingleVibratorDesc parse:" + path,
+                                                 "ParseSingleVibratorDesc xml file open failed!"}));
             } else {
                 ASSERT_EQ(reading.status, clean.status);
                 ASSERT_TRUE(SameRecords(reading.descs, clean.descs));
@@ -228,8 +285,9 @@ void Sweep(const std::string& path, size_t expectedRecords) {
         EXPECT_GT(outOfMemoryReadings, 0);
         std::printf(
                 "%s: %ld allocations swept (%ld through operator new), %ld readings out of "
-                "memory\n",
-                path.c_str(), failAt - 1, clean.allocationsByNew, outOfMemoryReadings);
+                "memory, %ld without a document\n",
+                path.c_str(), failAt - 1, clean.allocationsByNew, outOfMemoryReadings,
+                noDocumentReadings);
     }
 }
 
@@ -239,6 +297,68 @@ TEST(OutOfMemory, EveryAllocationOfTheExampleFailsInTurn) {
 
 TEST(OutOfMemory, EveryAllocationOfAFileWithEntitiesAndEverySectionFailsInTurn) {
     Sweep(KEL_TEST_DATA_DIR "/entities_and_sections.xml", 2);
+}
+
+// The host installs its own allocator after the library's first call, replacing the watch where
+// there is one (before libxml2 2.13). From 2.13 on libxml2 reports every failure itself, and each
+// reads -12 as ever; before, a failure that libxml2 reports and then overwrites reads as a file
+// without a document.
+TEST(OutOfMemory, AfterTheHostReplacesTheWatchWithItsOwnAllocator) {
+    ASSERT_TRUE(gXmlAllocatorSet);
+    const std::string path = EXAMPLES_DIR "/vibrators.xml";
+    ASSERT_EQ(Read(path, 0, false).status, 0);  // the library's first call, if none came before
+    xmlFreeFunc free = nullptr;
+    xmlMallocFunc malloc = nullptr;
+    xmlReallocFunc realloc = nullptr;
+    xmlStrdupFunc strdup = nullptr;
+#if LIBXML_VERSION < 21200
+    xmlMallocFunc mallocAtomic = nullptr;
+    ASSERT_EQ(xmlGcMemGet(&free, &malloc, &mallocAtomic, &realloc, &strdup), 0);
+#else
+    ASSERT_EQ(xmlMemGet(&free, &malloc, &realloc, &strdup), 0);
+#endif
+    ASSERT_TRUE(InstallHostAllocator());
+#if LIBXML_VERSION >= 21300
+    Sweep(path, 2);
+#else
+    xmlSetStructuredErrorFunc(nullptr, NoteContextError);
+    Sweep(path, 2, AlsoAllowed::kNoDocument);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+#endif
+    // What there was before, the watch included, for the tests after this one.
+#if LIBXML_VERSION < 21200
+    ASSERT_EQ(xmlGcMemSetup(free, malloc, mallocAtomic, realloc, strdup), 0);
+#else
+    ASSERT_EQ(xmlMemSetup(free, malloc, realloc, strdup), 0);
+#endif
+}
+
+// Before libxml2 2.12 a host may give libxml2 an "atomic" allocator apart from the others: it is
+// the one called for blocks without pointers, and its failure reads -12 as any other's.
+TEST(OutOfMemory, TheHostsAtomicAllocatorIsCalledAndItsFailureReadsMinusTwelve) {
+#if LIBXML_VERSION >= 21200
+    GTEST_SKIP() << "since 2.12 libxml2 has one allocation function";
+#else
+    ASSERT_TRUE(gXmlAllocatorSet);
+    xmlSetGenericErrorFunc(nullptr, DropXmlMessage);
+    const std::string path = EXAMPLES_DIR "/vibrators.xml";
+    gInjection.atomicOnly = true;
+    const Reading clean = Read(path, 0, false);
+    ASSERT_EQ(clean.status, 0);
+    EXPECT_GT(clean.atomicCalls, 0);
+    long failAt = 1;
+    for (;; ++failAt) {
+        SCOPED_TRACE("the n-th atomic allocation failing, n = " + std::to_string(failAt));
+        const Reading reading = Read(path, failAt, false);
+        if (!reading.reached) break;
+        EXPECT_EQ(reading.status, -12);
+        EXPECT_TRUE(reading.callersRecordKept);
+        EXPECT_TRUE(reading.descs.empty());
+        EXPECT_EQ(reading.leftBehind, 0);
+    }
+    gInjection.atomicOnly = false;
+    EXPECT_EQ(failAt - 1, clean.atomicCalls);
+#endif
 }
 
 // The batch entry reads the file after one that ran out of memory: memory runs out halfway

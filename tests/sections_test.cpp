@@ -33,6 +33,7 @@ TEST(NumberList, FieldsAreSeparatedByCommasOnly) {
             {"  -0.8734 ,\n\t0.0012,\n 1e-3 , 170\n", {-0.8734f, 0.0012f, 1e-3f, 170}},
             {"12abc,x,7.5e", {12, 0, 7.5f}},
             {"+.5,-.25,0x10", {0.5f, -0.25f, 16}},
+            {"<!--1,2-->", {0}},  // a comment is no text of its element
     };
     for (const ListCase& c : cases) {
         const KelVibratorDesc d =
@@ -67,8 +68,9 @@ TEST(NumberList, OutOfRangeValuesBecomeInfinityOrZero) {
 // An LRA parameter's whole text is one field.
 TEST(LraSection, EachParameterReadsItsLeadingNumber) {
     const std::pair<const char*, float> cases[] = {
-            {"170", 170.0f}, {"0.5", 0.5f}, {"12abc", 12.0f}, {"abc", 0.0f},
-            {" 7.5 ", 7.5f}, {"1,2", 1.0f}, {"", 0.0f},       {"\n  -3e2\n", -300.0f},
+            {"170", 170.0f}, {"0.5", 0.5f},           {"12abc", 12.0f},
+            {"abc", 0.0f},   {" 7.5 ", 7.5f},         {"1,2", 1.0f},
+            {"", 0.0f},      {"\n  -3e2\n", -300.0f}, {"<!--5-->", 0.0f},
     };
     for (const auto& [text, expected] : cases) {
         const KelVibratorDesc d = WithSections(std::string("<LRA><A>") + text + "</A></LRA>");

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <string>
 
 #include "kel_vibrator_desc.h"
 #include "platform/log.h"
@@ -15,7 +16,17 @@ extern "C" int32_t ParseVibratorDesc(std::vector<KelVibratorDesc>& descs,
     for (std::size_t i = 0; i < vibratorTypes.size(); ++i) {
         // A failed file, one that ran out of memory included, is reported by the loader's own
         // lines; it stops nothing, and no exception leaves it.
-        (void)ParseSingleVibratorDesc(descs, vibratorTypes[i].mDescPath.c_str());
+        const std::string& path = vibratorTypes[i].mDescPath;
+        if (path.find('\0') != std::string::npos) {
+            // No file has such a name: read as a C string, "a.xml\0/../b.xml" would name a.xml.
+            try {
+                kel::LogInvalidPath(path.c_str());
+            } catch (...) {
+                // as above
+            }
+            continue;
+        }
+        (void)ParseSingleVibratorDesc(descs, path.c_str());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "description_file.h"
 #include "kel_vibrator_desc.h"
 #include "libxml_memory.h"
 #include "platform/log.h"
@@ -69,23 +70,53 @@ void Append(std::vector<KelVibratorDesc>& records, std::vector<KelVibratorDesc>&
     std::move(records.begin(), records.end(), std::back_inserter(descs));
 }
 
+// The loader's line for a file that yields no document, and the one that says why, where that is
+// known.
+int32_t NoDocument(const char* path, const char* cause) {
+    __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!", kFunction);
+    if (cause != nullptr) {
+        __android_log_print(platform::kLogError, kel::kLogTag, "%s cannot read %s: %s", kFunction,
+                            path, cause);
+    }
+    return -2;
+}
+
+int32_t NoDocument(const char* path, const kel::DescriptionFile& file) {
+    char buffer[128];
+    return NoDocument(path, file.Cause(buffer, sizeof buffer));
+}
+
+bool OutOfMemory(const kel::DescriptionFile& file) {
+    return file.failure() == kel::DescriptionFile::Failure::kSystem && file.error() == ENOMEM;
+}
+
 // The file's reading, with every record in `records`; throws std::bad_alloc when memory runs out
-// in our code, and returns kOutOfMemory when it runs out in libxml2.
+// in our code, and returns kOutOfMemory when it runs out in libxml2 or the kernel.
 int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
-    bool outOfMemory = false;
+    kel::DescriptionFile file;
+    if (!file.Open(path)) return OutOfMemory(file) ? kOutOfMemory : NoDocument(path, file);
     kel::XmlDocument doc;
-    {
-        // The parser goes before the records are read, so that nothing of libxml2's but the
-        // document is left when the purge comes.
-        const kel::XmlParserContext context = kel::CreateDescriptionParser(path, &outOfMemory);
-        if (context) doc = kel::ParseDescription(context.get(), &outOfMemory);
+    for (int reading = 1;; ++reading) {
+        bool outOfMemory = false;
+        {
+            // The parser goes before the records are read, so that nothing of libxml2's but the
+            // document is left when the purge comes.
+            const kel::XmlParserContext context =
+                    kel::CreateDescriptionParser(path, file, &outOfMemory);
+            if (context) doc = kel::ParseDescription(context.get(), &outOfMemory);
+        }
+        if (outOfMemory || kel::LibxmlAllocationFailed() || OutOfMemory(file)) {
+            return kOutOfMemory;
+        }
+        // A file rewritten in place while it is read would give some old records and some new:
+        // it is read once more, and refused when it changes again.
+        if (!file.Changed() || reading == 2) break;
+        doc.reset();
+        if (!file.Rewind()) break;
     }
-    if (outOfMemory || kel::LibxmlAllocationFailed()) return kOutOfMemory;
-    if (!doc) {
-        __android_log_print(platform::kLogError, kel::kLogTag, "%s xml file open failed!",
-                            kFunction);
-        return -2;
-    }
+    // A read that failed may have left a document that ends early.
+    if (file.failure() != kel::DescriptionFile::Failure::kNone) return NoDocument(path, file);
+    if (!doc) return NoDocument(path, file.regular() ? nullptr : "not a regular file");
     const int32_t status = ReadVibrators(doc.get(), records);
     doc.reset();
     platform::PurgeFreeMemory();
@@ -95,18 +126,13 @@ int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
 int32_t ParseFile(std::vector<KelVibratorDesc>& descs, const char* path) {
     if (access(path, F_OK) != 0) {
         if (errno == ENOMEM) return kOutOfMemory;
-        __android_log_print(platform::kLogError, kel::kLogTag, "%s path:%s,is invalid", kFunction,
-                            path);
+        kel::LogInvalidPath(path);
         return -14;
     }
     // Progress, at error priority as the platform's readers of this log expect it.
     __android_log_print(platform::kLogError, kel::kLogTag, "%s parse:%s", kFunction, path);
-    // libxml2 2.9 sets its globals up lazily and without a lock where they are first used, so
-    // first parses on several threads could race; xmlInitParser does it all once, under its own
-    // lock, and nothing on later calls. Called here rather than at load: the library does no
-    // work until it is asked to.
-    kel::StartLibxmlAllocationWatch();
-    xmlInitParser();
+    // Here rather than at load: the library does no work until it is asked to.
+    kel::PrepareLibxml();
     SwitchOffBlankTextDefault();
     // The file's records reach the caller's vector all at once, or not at all.
     std::vector<KelVibratorDesc> records;
@@ -116,6 +142,11 @@ int32_t ParseFile(std::vector<KelVibratorDesc>& descs, const char* path) {
 }
 
 }  // namespace
+
+void kel::LogInvalidPath(const char* path) {
+    __android_log_print(platform::kLogError, kel::kLogTag, "%s path:%s,is invalid", kFunction,
+                        path);
+}
 
 int32_t ParseSingleVibratorDesc(std::vector<KelVibratorDesc>& descs, const char* path) {
     int32_t status = kOutOfMemory;

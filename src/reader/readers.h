@@ -16,6 +16,9 @@ namespace kel {
 // The tag of every line the library writes.
 inline constexpr char kLogTag[] = "KelVibratorDescParser";
 
+// The loader's line for a path that names no file ("%s path:%s,is invalid").
+void LogInvalidPath(const char* path);
+
 // Fills `desc` from one vibrator element. Returns false, having logged and written nothing else,
 // only when the element has no "TYPE" attribute.
 bool ParsePerVibrator(const xmlNode* node, KelVibratorDesc& desc);

@@ -1,14 +1,13 @@
 #include "xml.h"
 
-#include <fcntl.h>
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <unordered_map>
+
+#include "description_file.h"
 
 namespace kel {
 namespace {
@@ -334,40 +333,32 @@ ExpansionBudget* ExpansionBudget::Of(const xmlDoc* doc) {
     return nullptr;
 }
 
-XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
-    bool noMemory = false;
-    XmlParserContext context;
-    // Each step below fails only for want of memory, except open().
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        noMemory = errno == ENOMEM;
-    } else if (context.reset(xmlNewParserCtxt()); !context) {
-        noMemory = true;
-        close(fd);
-    } else {
+XmlParserContext CreateDescriptionParser(const char* path, DescriptionFile& file,
+                                         bool* outOfMemory) {
+    // Each step below fails only for want of memory.
+    XmlParserContext context(xmlNewParserCtxt());
+    if (context) {
         SetDescriptionOptions(context.get());
 #if LIBXML_VERSION < 21300
         context->linenumbers = 1;  // from 2.13 always on
 #endif
 #if LIBXML_VERSION >= 21400
-        // The input reads a duplicate of the file descriptor, and frees all of itself when it
-        // fails. (2.15's xmlParserInputBufferCreateFd leaks its buffer when it runs out of memory.)
-        xmlParserInput* input = xmlNewInputFromFd(path, fd, static_cast<xmlParserInputFlags>(0));
-        close(fd);
+        // The input frees all of itself when it fails.
+        xmlParserInput* input = xmlNewInputFromIO(path, DescriptionFile::Read, nullptr, &file,
+                                                  static_cast<xmlParserInputFlags>(0));
         if (input != nullptr && xmlCtxtPushInput(context.get(), input) < 0) {
             xmlFreeInputStream(input);
             input = nullptr;
         }
 #else
-        // The buffer closes the file when it is freed, with the context.
-        xmlParserInputBuffer* buffer = xmlParserInputBufferCreateFd(fd, XML_CHAR_ENCODING_NONE);
-        xmlParserInput* input = nullptr;
-        if (buffer == nullptr) {
-            close(fd);
-        } else if (input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
-                   input == nullptr) {
+        xmlParserInputBuffer* buffer = xmlParserInputBufferCreateIO(DescriptionFile::Read, nullptr,
+                                                                    &file, XML_CHAR_ENCODING_NONE);
+        xmlParserInput* input = buffer != nullptr ? xmlNewIOInputStream(context.get(), buffer,
+                                                                        XML_CHAR_ENCODING_NONE)
+                                                  : nullptr;
+        if (buffer != nullptr && input == nullptr) {
             xmlFreeParserInputBuffer(buffer);
-        } else {
+        } else if (input != nullptr) {
             // libxml2's messages name the file as its own file loader would.
             input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
             if (input->filename == nullptr) {
@@ -378,12 +369,9 @@ XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory) {
             }
         }
 #endif
-        if (input == nullptr) {
-            noMemory = true;
-            context.reset();
-        }
+        if (input == nullptr) context.reset();
     }
-    if (outOfMemory != nullptr) *outOfMemory = noMemory;
+    if (outOfMemory != nullptr) *outOfMemory = !context;
     return context;
 }
 

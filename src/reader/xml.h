@@ -29,12 +29,16 @@ using XmlParserContext = std::unique_ptr<xmlParserCtxt, XmlParserContextFree>;
 // Every description file is parsed with these options: blank text dropped, no network.
 inline constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
 
+class DescriptionFile;
+
 // A parser context for a description file, with kParseOptions and with libxml2's process-wide
 // defaults for entity substitution and DTD loading, which a context inherits, cleared: no other
-// user of libxml2 in the process can make us read an external DTD or entity. The file is opened
-// here and read as it is, past libxml2's loaders, catalogs and decompressors. Null when the file
-// cannot be opened, or when memory ran out; `outOfMemory`, if not null, tells which.
-XmlParserContext CreateDescriptionParser(const char* path, bool* outOfMemory = nullptr);
+// user of libxml2 in the process can make us read an external DTD or entity. The parser reads
+// `file` (opened, and named `path` in libxml2's messages) through its descriptor, as it is, past
+// libxml2's loaders, catalogs and decompressors; `file` must outlive the context. Null when memory
+// ran out; `outOfMemory`, if not null, says so.
+XmlParserContext CreateDescriptionParser(const char* path, DescriptionFile& file,
+                                         bool* outOfMemory = nullptr);
 
 // The same parser over a file's bytes already in memory (`size` of them at `text`, which must
 // outlive the context), for a reader that must read its input only once.

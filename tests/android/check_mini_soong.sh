@@ -60,7 +60,9 @@ readelf -d "$library" | grep -q "SONAME.*\[lib_kel_vibrator_desc\.so\.${version%
 
 # shellcheck disable=SC2046
 "$cxx" -std=c++17 -O1 -I"$source/include" -I"$source/tools/vibdesc" -rdynamic \
-    "$source/tests/android/records_caller.cpp" "$source/tools/vibdesc/dump_format.cpp" \
+    "$source/tests/android/records_caller.cpp" "$source/tools/vibdesc/dump/record_format.cpp" \
+    "$source/tools/vibdesc/core/number_text.cpp" "$source/tools/vibdesc/core/json_text.cpp" \
+    "$source/tools/vibdesc/core/text.cpp" \
     -o caller "$library" -Wl,-rpath,"$android_libdir" 2>caller.log ||
     fail "building the caller: $(cat caller.log)"
 example=examples/vibrators.xml

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dump_format.h"
+#include "dump/record_format.h"
 #include "kel_vibrator_desc.h"
 
 // The library's log lines are not part of the comparison.

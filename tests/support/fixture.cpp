@@ -5,9 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kel_test {
+
+double Slowdown() {
+    const char* factor = std::getenv("KEL_TEST_SLOWDOWN");
+    return factor != nullptr ? std::atof(factor) : 1.0;
+}
 
 ParseResult ParseFile(const std::string& path) {
     TakeLogLines();

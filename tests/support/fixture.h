@@ -31,6 +31,10 @@ std::string Root(std::string_view vibrators);
 
 std::string DataPath(std::string_view name);
 
+// How much slower than a plain build this one runs: sanitizers and valgrind slow everything
+// down, and CI says by how much (KEL_TEST_SLOWDOWN).
+double Slowdown();
+
 // The log lines without the loader's progress line, which every parse writes first.
 std::vector<LogLine> WithoutProgress(std::vector<LogLine> lines);
 

@@ -1,3 +1,8 @@
+// vibdesc: the table of commands, and the dispatch to them. Each command lives in its own folder
+// (dump/, lint/, plot/, diff/, fmt/, lsp/, schema/) over core/, which they share.
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -5,57 +10,94 @@
 
 namespace {
 
-constexpr char kUsage[] =
-        "Usage: vibdesc <command> [options] FILE...\n"
-        "Reads, checks and draws vibrator description files with the library's own reading.\n"
-        "\n"
-        "Commands:\n"
-        "  dump     print the records the library reads from each file (JSON or text)\n"
-        "  lint     report what the library would read differently from what was meant\n"
-        "  plot     draw the waveform tables of a file as SVG\n"
-        "  diff     show what the library reads differently from two files\n"
-        "  schema   print the XML Schema of description files, for editors\n"
-        "  version  print vibdesc's version (also --version)\n"
-        "\n"
-        "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
-        "for lint, its checks.\n"
-        "\n"
-        "Exit status:\n"
-        "  0  success (diff: the two files read the same)\n"
-        "  1  a file could not be read or was not read to its end, lint found an error, or\n"
-        "     diff found a difference\n"
-        "  2  wrong usage (lint and diff: also a file that cannot be read)\n"
-        "\n"
-        "Environment:\n"
-        "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n";
+// libxml2 prints its complaints about a file, with the file's own bytes, on stderr by default.
+// Each command says in its own words what it could not read; lint makes diagnostics of them.
+void Quiet(void* /*context*/, const char* /*format*/, ...) {}
+// libxml2 2.12 made the error const; the handler takes either.
+template <typename Error>
+void QuietStructured(void* /*context*/, Error* /*error*/) {}
+
+int RunVersion(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(
+                "Prints the version of vibdesc, which is that of the library it comes with: the\n"
+                "two are built and released together.\n"
+                "Usage: vibdesc version\n"
+                "\n"
+                "Exit status:\n"
+                "  0  always\n",
+                stdout);
+        return 0;
+    }
+    std::printf("vibdesc %s\n", KEL_VIBDESC_VERSION);
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);  // argv[0] is the command's name
+    const char* summary;                // its line in the usage
+};
+
+constexpr Command kCommands[] = {
+        {"dump", vibdesc::RunDump,
+         "print the records the library reads from each file (JSON or text)"},
+        {"lint", vibdesc::RunLint,
+         "report what the library would read differently from what was meant"},
+        {"plot", vibdesc::RunPlot, "draw the waveform tables of a file as SVG"},
+        {"diff", vibdesc::RunDiff, "show what the library reads differently from two files"},
+        {"fmt", vibdesc::RunFmt,
+         "lay files out in one layout that reads to exactly the same records"},
+        {"lsp", vibdesc::RunLsp,
+         "serve lint, hover, completion and fmt to editors (Language Server Protocol)"},
+        {"schema", vibdesc::RunSchema, "print the XML Schema of description files, for editors"},
+        {"version", RunVersion, "print vibdesc's version (also --version)"},
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fputs(
+            "Usage: vibdesc <command> [options] FILE...\n"
+            "Reads, checks and draws vibrator description files with the library's own reading.\n"
+            "\n"
+            "Commands:\n",
+            out);
+    for (const Command& command : kCommands) {
+        std::fprintf(out, "  %-9s%s\n", command.name, command.summary);
+    }
+    std::fputs(
+            "\n"
+            "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
+            "for lint, its checks.\n"
+            "\n"
+            "Exit status:\n"
+            "  0  success (diff: the two files read the same)\n"
+            "  1  a file is not a well-formed description or was not read to its end, lint found\n"
+            "     an error, diff found a difference, or fmt --check found a file not in its\n"
+            "     layout\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary): the same words from every command\n"
+            "\n"
+            "Environment:\n"
+            "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n",
+            out);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+    xmlSetStructuredErrorFunc(nullptr, QuietStructured);
     if (argc >= 2) {
-        const char* command = argv[1];
-        if (std::strcmp(command, "dump") == 0) return vibdesc::RunDump(argc - 1, argv + 1);
-        if (std::strcmp(command, "lint") == 0) return vibdesc::RunLint(argc - 1, argv + 1);
-        if (std::strcmp(command, "plot") == 0) return vibdesc::RunPlot(argc - 1, argv + 1);
-        if (std::strcmp(command, "schema") == 0) return vibdesc::RunSchema(argc - 1, argv + 1);
-        if (std::strcmp(command, "diff") == 0) return vibdesc::RunDiff(argc - 1, argv + 1);
-        if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
-            if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
-                std::fputs(
-                        "Prints the version of vibdesc and of the library it comes with.\n"
-                        "Usage: vibdesc version\n",
-                        stdout);
-                return 0;
-            }
-            std::printf("vibdesc %s\n", KEL_VIBDESC_VERSION);
+        const char* name = std::strcmp(argv[1], "--version") == 0 ? "version" : argv[1];
+        for (const Command& command : kCommands) {
+            if (std::strcmp(name, command.name) == 0) return command.run(argc - 1, argv + 1);
+        }
+        if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
+            PrintUsage(stdout);
             return 0;
         }
-        if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "vibdesc: unknown command '%s'\n", command);
+        std::fprintf(stderr, "vibdesc: unknown command '%s'\n", name);
     }
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 2;
 }

@@ -29,14 +29,23 @@ _vibdesc_checks() {
 }
 
 _vibdesc() {
-    local cur prev words cword
+    # _init_completion -s sets split, which is kept local here.
+    # shellcheck disable=SC2034
+    local cur prev words cword split=false
     if declare -F _init_completion >/dev/null; then
-        _init_completion || return
+        # -s: "--format=s" is the option --format and the value "s".
+        _init_completion -s || return
     else
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
         cur=${COMP_WORDS[COMP_CWORD]}
         prev=${COMP_WORDS[COMP_CWORD - 1]}
+        # Without bash-completion, "=" breaks words: "--format", "=", "s".
+        if [[ $cur == "=" ]]; then
+            cur="" prev=${COMP_WORDS[COMP_CWORD - 1]}
+        elif [[ $prev == "=" ]] && ((COMP_CWORD >= 2)); then
+            prev=${COMP_WORDS[COMP_CWORD - 2]}
+        fi
     fi
     local tool=${words[0]}
     COMPREPLY=()
@@ -59,7 +68,13 @@ _vibdesc() {
             if [[ -z $value ]]; then
                 break  # a flag: no value
             elif [[ $value == CHECK* || $prev == --enable || $prev == --disable ]]; then
-                mapfile -t COMPREPLY < <(compgen -W "$(_vibdesc_checks "$tool")" -- "$cur")
+                # Check names go comma-separated: complete the one after the last comma.
+                local done=""
+                [[ $cur == *,* ]] && done=${cur%,*},
+                mapfile -t COMPREPLY < <(compgen -P "$done" -W "$(_vibdesc_checks "$tool")" \
+                    -- "${cur##*,}")
+                [[ ${#COMPREPLY[@]} -gt 0 ]] && compopt -o nospace 2>/dev/null
+                [[ ${#COMPREPLY[@]} -eq 1 ]] && compopt +o nospace 2>/dev/null
             elif [[ $value == *"{"*"}"* ]]; then
                 value=${value#*\{}
                 value=${value%\}*}
@@ -78,8 +93,10 @@ _vibdesc() {
     if [[ $cur == -* ]]; then
         local options
         # The option lines, and any other option that the help text names (plot's --compare form).
-        options=$(_vibdesc_option_lines "$tool" "$command" | awk '{ gsub(/,/, " ", $1); print $1 }'
-            "$tool" "$command" --help 2>/dev/null | grep -Eo -- '--[a-z][a-z-]*')
+        options=$({
+            _vibdesc_option_lines "$tool" "$command" | awk '{ gsub(/,/, " ", $1); print $1 }'
+            "$tool" "$command" --help 2>/dev/null | grep -Eo -- '--[a-z][a-z-]*'
+        } | tr ' ' '\n' | sort -u)
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi

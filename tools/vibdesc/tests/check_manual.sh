@@ -42,6 +42,13 @@ while read -r check; do
 done <"$work/reported-names"
 
 grep -qi "exit status" "$work/page.txt" || { echo "the manual page names no exit status"; status=1; }
+for section in EXAMPLES FILES "SEE ALSO"; do
+    grep -q "^$section" "$work/page.txt" || { echo "the manual page has no $section"; status=1; }
+done
+expect "share/kel_vibrator_desc/kel_vibrator_desc.xsd" "the installed schema"
+# The two suppressions stand apart, each in a paragraph of its own.
+awk '/disable=CHECK/ { a = NR } /disable-file=CHECK/ { b = NR } END { exit !(a && b && b - a >= 2) }' \
+    "$work/page.txt" || { echo "the manual page runs the two suppressions together"; status=1; }
 expect "NO_COLOR" "the environment variable"
 [ "$status" -ne 0 ] || echo "the manual page names $(echo "$commands" | wc -w) commands and $(wc -l <"$work/names") checks"
 exit "$status"

@@ -1,0 +1,54 @@
+// Where a command's output goes: a file beside the input, a named file, or stdout; and what it
+// may write there: never onto a file it reads, and onto an existing file only when vibdesc wrote
+// it or --overwrite says so.
+#ifndef VIBDESC_CORE_OUTPUT_H
+#define VIBDESC_CORE_OUTPUT_H
+
+#include <string>
+#include <vector>
+
+#include "core/read_file.h"
+
+namespace vibdesc {
+
+// What a command reads and how freely it may replace files.
+struct OutputGuard {
+    std::vector<FileId> inputs;  // the files read, standard input's among them
+    bool overwrite = false;      // --overwrite: an existing file that vibdesc did not write too
+};
+
+// The guard for the files `paths` ("-" is standard input); those that cannot be looked at are
+// left out, as nothing can be written onto them either.
+OutputGuard GuardFor(const std::vector<std::string>& paths, bool overwrite);
+
+// Whether `path` names a regular file that an output can go beside: not "-", nor a name in /dev
+// or /proc such as /dev/stdin or a shell's <(...), even where it leads to a regular file.
+bool IsRegularFile(const std::string& path);
+
+// FILE with its extension replaced by `suffix` (".svg", ".compare.svg"), beside it; never FILE
+// itself. "-" (stdout) where FILE is not a regular file: such a name has no beside.
+std::string OutputBeside(const std::string& file, const std::string& suffix);
+
+// The mark on the second line of every file that vibdesc writes, by which it knows its own files
+// again.
+inline constexpr char kWrittenMark[] = "<!-- written by vibdesc plot -->";
+
+// Whether `file` carries kWrittenMark.
+bool HasWrittenMark(const std::string& file);
+
+// Whether `path` may be written: not one of the inputs, and a new file, not a regular file (a
+// device, a pipe), a file with kWrittenMark, one that `listedAsOwn` (an earlier index of
+// vibdesc's listed it), or --overwrite. Says on stderr why not ("vibdesc <command>: ...").
+bool MayWrite(const char* command, const OutputGuard& guard, const std::string& path,
+              bool listedAsOwn = false);
+
+// Whether `path` is one of the guard's inputs, by any of its names.
+bool IsInput(const OutputGuard& guard, const std::string& path);
+
+// Writes the whole text to `output` ("-": stdout), or says on stderr why it could not
+// ("vibdesc <command>: cannot write <output>: <why>").
+bool WriteOutput(const char* command, const std::string& output, const std::string& text);
+
+}  // namespace vibdesc
+
+#endif  // VIBDESC_CORE_OUTPUT_H

@@ -1,0 +1,223 @@
+// vibdesc fmt: each file in one layout that reads to exactly what the file read before, or,
+// with --check, a unified diff towards it; with -i the file itself, replaced atomically.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dtl/dtl.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "core/arguments.h"
+#include "core/read_file.h"
+#include "fmt/format_file.h"
+#include "fmt/memory_text.h"
+#include "lint/source.h"
+
+namespace vibdesc {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+// A unified diff with three lines of context, as diff -u prints it.
+std::string UnifiedDiff(const std::string& name, const std::string& before,
+                        const std::string& after) {
+    dtl::Diff<std::string> diff(Lines(before), Lines(after));
+    diff.compose();
+    diff.composeUnifiedHunks();
+    std::ostringstream out;
+    out << "--- " << name << "\n+++ " << name << " (formatted)\n";
+    diff.printUnifiedFormat(out);
+    return out.str();
+}
+
+// Standard input, read once and parsed from memory: /proc/self/fd/0 cannot be opened when it is a
+// socket, as editors often give it.
+bool ParseStandardInput(ParsedFile& file, std::string& error) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return ParseDescriptionText(text, DisplayName("-"), file, error);
+}
+
+void Write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Replaces the file by a new one of the same folder, with the old one's mode: a reader sees the
+// old file or the new, never a part, and a failure leaves the old one as it was.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string target = resolved;
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::size_t slash = target.rfind('/');
+    std::string temporary = target.substr(0, slash + 1) + ".vibdesc-fmt-XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, status.st_mode & 07777) == 0;
+    // Kept where we may (as root); a user's own file is theirs already.
+    if (ok && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ok = false;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int RunFmt(int argc, char** argv) {
+    CLI::App app(
+            "Prints each description file in one layout: one indentation step, a vibrator's "
+            "attributes in the order of the attribute table with TYPE first (one per line past "
+            "100 columns), number lists re-flowed to 100 columns with \", \" between numbers, "
+            "comments, processing instructions, the XML declaration and the document type as "
+            "written, and every value as written. The new layout reads to exactly the same "
+            "records and library log lines; an element whose reading depends on its layout is "
+            "left as written, and named on stderr. A file that is not well-formed or not read "
+            "to its end is refused and left untouched.",
+            "vibdesc fmt");
+    bool check = false;
+    app.add_flag("--check", check,
+                 "print a unified diff for each file that is not in the layout, and change "
+                 "nothing");
+    bool inPlace = false;
+    app.add_flag("-i,--in-place", inPlace,
+                 "rewrite each file that is not in the layout (a new file in its folder, with its "
+                 "mode, renamed over it)");
+    std::vector<std::string> files;
+    app.add_option("FILE", files, "description files; '-' is standard input");
+    app.footer(
+            "Exit status:\n"
+            "  0  every file laid out (--check: every file in the layout)\n"
+            "  1  a file refused (--check: or not in the layout)\n"
+            "  2  wrong usage, or a file that cannot be read");
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "vibdesc fmt: FILE is required\nRun with --help for more information.\n");
+        return kUsageStatus;
+    }
+    if (check && inPlace) {
+        std::fprintf(stderr, "vibdesc fmt: --check and --in-place exclude each other\n");
+        return kUsageStatus;
+    }
+    if (StdinNamedTwice(files, "fmt")) return kUsageStatus;
+    if (inPlace) {
+        for (const std::string& file : files) {
+            if (file != "-") continue;
+            std::fprintf(stderr, "vibdesc fmt: standard input cannot be rewritten in place\n");
+            return kUsageStatus;
+        }
+    }
+
+    int status = 0;
+    for (const std::string& path : files) {
+        const std::string name = DisplayName(path);
+        const std::string unreadable = WhyUnreadable(path);
+        if (!unreadable.empty()) {
+            SayFileTrouble("fmt", name, unreadable);
+            status = kUnreadableStatus;
+            continue;
+        }
+        ParsedFile file;
+        std::string ioError;
+        const bool read = path == "-" ? ParseStandardInput(file, ioError)
+                                      : ParseDescriptionFile(path, file, ioError);
+        if (!read) {
+            std::fprintf(stderr, "vibdesc fmt: %s: cannot read: %s\n", name.c_str(),
+                         ioError.c_str());
+            status = kUnreadableStatus;
+            continue;
+        }
+        const Formatted formatted = FormatFile(file);
+        if (formatted.outcome != FmtOutcome::kFormatted) {
+            std::fprintf(stderr, "vibdesc fmt: %s: %s; left untouched\n", name.c_str(),
+                         formatted.why.c_str());
+            status = std::max(status, 1);
+            continue;
+        }
+        for (const KeptAsWritten& kept : formatted.layout.kept) {
+            if (kept.where.offset == Location::kUnknown) {
+                std::fprintf(stderr, "vibdesc fmt: %s: %s kept as written: %s\n", name.c_str(),
+                             kept.what.c_str(), kept.why.c_str());
+            } else {
+                std::fprintf(stderr, "vibdesc fmt: %s:%ld:%ld: %s kept as written: %s\n",
+                             name.c_str(), kept.where.line, kept.where.column, kept.what.c_str(),
+                             kept.why.c_str());
+            }
+        }
+        const std::string& text = formatted.layout.text;
+        if (check) {
+            if (text != file.text) {
+                Write(stdout, UnifiedDiff(name, file.text, text));
+                status = std::max(status, 1);
+            }
+        } else if (inPlace) {
+            std::string error;
+            if (text != file.text && !ReplaceFile(path, text, error)) {
+                std::fprintf(stderr, "vibdesc fmt: %s: cannot rewrite: %s; left untouched\n",
+                             name.c_str(), error.c_str());
+                status = std::max(status, 1);
+            }
+        } else {
+            Write(stdout, text);
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace vibdesc

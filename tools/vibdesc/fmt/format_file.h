@@ -1,0 +1,30 @@
+// `vibdesc fmt` on one parsed file: refused when the library does not read it to its end, laid
+// out otherwise, and the layout checked against the original by reading both.
+#ifndef VIBDESC_FMT_FORMAT_FILE_H
+#define VIBDESC_FMT_FORMAT_FILE_H
+
+#include <string>
+
+#include "fmt/layout.h"
+#include "lint/source.h"
+
+namespace vibdesc {
+
+enum class FmtOutcome {
+    kFormatted,
+    kRefused,  // not well-formed, or not read to its end: left untouched
+    kFault,    // the layout would read differently: a fault of fmt, and the file left untouched
+};
+
+struct Formatted {
+    FmtOutcome outcome = FmtOutcome::kRefused;
+    std::string why;         // for kRefused and kFault
+    bool readToEnd = false;  // the library read the file to its end
+    Layout layout;
+};
+
+Formatted FormatFile(const ParsedFile& file);
+
+}  // namespace vibdesc
+
+#endif  // VIBDESC_FMT_FORMAT_FILE_H

@@ -1,0 +1,230 @@
+// vibdesc fmt's layout, called directly: the layout of each kind of node, the elements it keeps as
+// written, and its promise over every description file of the tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fmt/format_file.h"
+#include "fmt/same_reading.h"
+#include "fmt_check.h"
+
+namespace vibdesc {
+namespace {
+
+Formatted FormatText(const std::string& text) {
+    ParsedFile parsed;
+    std::string ioError;
+    EXPECT_TRUE(ParseDescriptionText(text, "test.xml", parsed, ioError)) << ioError;
+    return FormatFile(parsed);
+}
+
+std::string Check(const std::string& text) {
+    return kel_fuzz::CheckFormatFile(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* input;
+    const char* expected;
+};
+
+TEST(FmtLayout, LaysOutEachKindOfNode) {
+    const LayoutCase cases[] = {
+            {"indentation and the table's attribute order, TYPE first",
+             "<r><v PLATFORM=\"p\"  DESC_VER = '2' X=\"1\" TYPE=\"A\"><LRA><F0> 170 </F0>"
+             "</LRA></v></r>",
+             "<r>\n    <v TYPE=\"A\" PLATFORM=\"p\" DESC_VER='2' X=\"1\">\n        <LRA>\n"
+             "            <F0>170</F0>\n        </LRA>\n    </v>\n</r>\n"},
+            {"one attribute per line past the width, aligned under the first",
+             "<r><v TYPE=\"A_LONG_TYPE_NAME\" HAP_DEV=\"/dev/haptics_device_0\" "
+             "LED_DEV=\"vibrator_led\" PLATFORM=\"platform\"/></r>",
+             "<r>\n    <v TYPE=\"A_LONG_TYPE_NAME\"\n       LED_DEV=\"vibrator_led\"\n"
+             "       HAP_DEV=\"/dev/haptics_device_0\"\n       PLATFORM=\"platform\"/>\n</r>\n"},
+            {"number lists with one separator style, spellings kept",
+             "<r><v TYPE=\"A\"><BOUNDARY><B>1.0,\n  -2e3 ,0x1p3,+.5</B></BOUNDARY>"
+             "<AWAVE><AWaveFreq>150,170</AWaveFreq></AWAVE></v></r>",
+             "<r>\n    <v TYPE=\"A\">\n        <BOUNDARY>\n            <B>1.0, -2e3, 0x1p3, "
+             "+.5</B>\n"
+             "        </BOUNDARY>\n        <AWAVE>\n            <AWaveFreq>150, 170</AWaveFreq>\n"
+             "        </AWAVE>\n    </v>\n</r>\n"},
+            {"declaration, document type, comments and one blank line kept; other attributes in "
+             "their order",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE r [<!ENTITY e \"1\">]>\n"
+             "<!-- head -->\n\n<r b=\"1\" a=\"2\">   <!-- one -->\n\n\n\n<v TYPE=\"A\"/>"
+             "<?pi data?><v TYPE=\"B\"></v></r>\n<!-- tail -->\n\n",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ENTITY e \"1\">]>\n"
+             "<!-- head -->\n<r b=\"1\" a=\"2\">\n    <!-- one -->\n\n    <v TYPE=\"A\"/>\n"
+             "    <?pi data?>\n    <v TYPE=\"B\"/>\n</r>\n<!-- tail -->\n"},
+            {"unread text as written", "<r><v TYPE=\"A\"><NOTE>  free  text </NOTE></v></r>",
+             "<r>\n    <v TYPE=\"A\">\n        <NOTE>  free  text </NOTE>\n    </v>\n</r>\n"},
+            {"a CR alone is the line break it reads as, so that a layout's layout is the same",
+             "<r><!-- a\r\r\nb --><v TYPE=\"A\"><NOTE>x\r\r\ny</NOTE></v></r>",
+             "<r>\n    <!-- a\n\nb -->\n    <v TYPE=\"A\">\n        <NOTE>x\n\ny</NOTE>\n"
+             "    </v>\n</r>\n"},
+    };
+    for (const LayoutCase& c : cases) {
+        const Formatted formatted = FormatText(c.input);
+        ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << c.name << ": " << formatted.why;
+        EXPECT_EQ(formatted.layout.text, c.expected) << c.name;
+        EXPECT_TRUE(formatted.layout.kept.empty()) << c.name;
+        EXPECT_EQ(Check(c.input), "") << c.name;
+    }
+}
+
+TEST(FmtLayout, LongListsFillTheWidth) {
+    std::string numbers;
+    for (int i = 0; i < 60; ++i) numbers += (i == 0 ? "" : ",") + std::to_string(i * 1000);
+    const std::string input = "<r><v TYPE=\"A\"><AWAVE><Fs48><w LENGTH=\"3\">" + numbers +
+                              "</w></Fs48></AWAVE></v></r>";
+    const Formatted formatted = FormatText(input);
+    ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+    std::istringstream lines(formatted.layout.text);
+    std::string line;
+    std::size_t listLines = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), kFmtWidth) << line;
+        if (line.find("000") != std::string::npos) {
+            ++listLines;
+            // Continuation lines stand under the first number.
+            if (line.find("<w") == std::string::npos) {
+                EXPECT_EQ(line.find_first_not_of(' '), 30u) << line;
+            }
+        }
+    }
+    EXPECT_GE(listLines, 3u);
+    EXPECT_EQ(Check(input), "");
+}
+
+struct KeptCase {
+    const char* name;
+    const char* section;  // the element's parent inside the vibrator, or ""
+    const char* element;  // as written, and so as laid out
+    const char* why;      // a word of the reason
+};
+
+TEST(FmtLayout, KeepsElementsWhoseReadingDependsOnTheirLayout) {
+    const KeptCase cases[] = {
+            {"text straight inside a section", "", "<LRA>5 <F0>170</F0></LRA>", "text stands"},
+            {"a blank-only text that is read", "AWAVE", "<Fs48>  </Fs48>", "blank text"},
+            {"a comment read as a wave", "AWAVE", "<Fs24><!-- 1,2 -->  <w>1</w></Fs24>", "comment"},
+            {"a comment read as an LRA entry", "", "<LRA><!-- 3 --><F0>1</F0></LRA>", "comment"},
+            {"blanks as separators", "BOUNDARY", "<B>1 2  3</B>", "one comma"},
+            {"a semicolon", "BOUNDARY", "<B>1;2</B>", "one comma"},
+            {"an empty field", "BOUNDARY", "<B>1,,2</B>", "one comma"},
+            {"xml:space", "", "<LRA xml:space=\"preserve\"> <F0>1</F0> </LRA>", "preserve"},
+            {"an entity reference", "AWAVE", "<AWaveFreq>1,&e;</AWaveFreq>", "entity"},
+            {"nested number text", "LRA", "<F0><x>1</x>2</F0>", "markup"},
+    };
+    for (const KeptCase& c : cases) {
+        const std::string section = c.section;
+        const std::string open = section.empty() ? "" : "<" + section + ">";
+        const std::string close = section.empty() ? "" : "</" + section + ">";
+        const std::string input = "<!DOCTYPE r [<!ENTITY e \"2\">]><r><v TYPE=\"A\">" + open +
+                                  c.element + close + "</v></r>";
+        const Formatted formatted = FormatText(input);
+        ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << c.name << ": " << formatted.why;
+        const std::string& text = formatted.layout.text;
+        const std::string indent(section.empty() ? 8 : 12, ' ');
+        EXPECT_NE(text.find("\n" + indent + c.element + "\n"), std::string::npos) << c.name << ":\n"
+                                                                                  << text;
+        ASSERT_EQ(formatted.layout.kept.size(), 1u) << c.name;
+        EXPECT_NE(formatted.layout.kept[0].why.find(c.why), std::string::npos)
+                << c.name << ": " << formatted.layout.kept[0].why;
+        EXPECT_EQ(formatted.layout.kept[0].where.line, 1) << c.name;
+        EXPECT_EQ(Check(input), "") << c.name;
+    }
+}
+
+TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {
+    const struct {
+        const char* input;
+        const char* why;
+    } cases[] = {
+            {"<r><v TYPE=\"A\"></r>", "not a well-formed"},
+            {"<r><v TYPE=\"A\"/><v/><v TYPE=\"B\"/></r>", "without \"TYPE\""},
+            {"", "not a well-formed"},
+            {"plain text", "not a well-formed"},
+    };
+    for (const auto& c : cases) {
+        const Formatted formatted = FormatText(c.input);
+        EXPECT_EQ(formatted.outcome, FmtOutcome::kRefused) << c.input;
+        EXPECT_NE(formatted.why.find(c.why), std::string::npos) << c.input << ": " << formatted.why;
+        EXPECT_EQ(Check(c.input), "") << c.input;
+    }
+}
+
+// The comparison the promise rests on tells apart what reads differently, and nothing else.
+TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* difference;  // "" for the same reading
+    } cases[] = {
+            {"<r><v TYPE=\"A\"/></r>", "<r>\n  <v  TYPE='A' />\n</r>\n", ""},
+            {"<r><v TYPE=\"A\"><LRA><F>1.0</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>1.00000001</F></LRA></v></r>", ""},
+            {"<r><v TYPE=\"A\"><LRA><F>1</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>2</F></LRA></v></r>", "LRA parameters"},
+            {"<r><v TYPE=\"A\"><LRA><F>0</F></LRA></v></r>",
+             "<r><v TYPE=\"A\"><LRA><F>-0</F></LRA></v></r>", "LRA parameters"},
+            {"<r><v TYPE=\"A\" PLATFORM=\"INVALID\"/></r>", "<r><v TYPE=\"A\"/></r>", "log line"},
+            {"<r><v TYPE=\"A\"><AWAVE><Fs48/></AWAVE></v></r>",
+             "<r><v TYPE=\"A\"><AWAVE><Fs24/></AWAVE></v></r>", ""},
+            {"<r><v TYPE=\"A\"><AWAVE><Fs48><w>1</w></Fs48></AWAVE></v></r>",
+             "<r><v TYPE=\"A\"><AWAVE><Fs48>2<w>1</w></Fs48></AWAVE></v></r>", "wave"},
+            {"<r><v TYPE=\"A\"/></r>", "<r><v TYPE=\"A\"/><v/></r>", "status"},
+    };
+    MemoryText memory;
+    for (const auto& c : cases) {
+        Reading a;
+        Reading b;
+        ASSERT_TRUE(ReadText(memory, c.a, a));
+        ASSERT_TRUE(ReadText(memory, c.b, b));
+        const std::string difference = ReadingDifference(a, b);
+        if (std::string(c.difference).empty()) {
+            EXPECT_EQ(difference, "") << c.a << " / " << c.b;
+        } else {
+            EXPECT_NE(difference.find(c.difference), std::string::npos)
+                    << c.a << " / " << c.b << ": " << difference;
+        }
+    }
+}
+
+// The promise on every description file of the tree: the examples, the fixtures of every test,
+// the fuzz seeds and the inputs that once failed a fuzz target.
+TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
+    namespace fs = std::filesystem;
+    // The tool's fixtures stand in each command's tests/data/.
+    const char* folders[] = {"examples", "tests/data", "tools/vibdesc", "fuzz/seeds"};
+    std::size_t files = 0;
+    std::size_t formatted = 0;
+    for (const char* folder : folders) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(VIBDESC_SOURCE_DIR) / folder)) {
+            if (!entry.is_regular_file()) continue;
+            if (std::string(folder) == "tools/vibdesc" &&
+                entry.path().string().find("/tests/data/") == std::string::npos) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            bool laidOut = false;
+            EXPECT_EQ(kel_fuzz::CheckFormatFile(reinterpret_cast<const uint8_t*>(text.data()),
+                                                text.size(), &laidOut, true),
+                      "")
+                    << entry.path();
+            ++files;
+            formatted += laidOut ? 1 : 0;
+        }
+    }
+    EXPECT_GE(files, 50u);
+    EXPECT_GE(formatted, 20u);
+}
+
+}  // namespace
+}  // namespace vibdesc

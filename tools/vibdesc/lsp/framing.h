@@ -1,0 +1,39 @@
+// JSON-RPC messages over a byte stream with LSP's framing: "Content-Length: N" and other header
+// lines, an empty line, then N bytes of JSON.
+#ifndef VIBDESC_LSP_FRAMING_H
+#define VIBDESC_LSP_FRAMING_H
+
+#include <cstddef>
+#include <string>
+
+namespace vibdesc {
+
+// The most that one message may hold; a longer one is read past and answered with an error.
+inline constexpr std::size_t kMaxMessage = std::size_t{256} << 20;
+
+enum class FrameResult {
+    kMessage,   // `body` holds one message
+    kTooLarge,  // its Content-Length exceeds kMaxMessage; its bytes were read past
+    kNoLength,  // a header without Content-Length; the header was read past
+    kEnd,       // the stream ended
+};
+
+// Reads frames from a file descriptor, buffered.
+class FrameReader {
+  public:
+    explicit FrameReader(int fd) : fd_(fd) {}
+    FrameResult Next(std::string& body);
+
+  private:
+    bool Fill();  // false at the end of the stream
+    int fd_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
+
+// Writes one message with its header; false when the stream is gone.
+bool WriteFrame(int fd, const std::string& body);
+
+}  // namespace vibdesc
+
+#endif  // VIBDESC_LSP_FRAMING_H

@@ -1,0 +1,212 @@
+#include "lsp/server.h"
+
+#include <new>
+
+#include "fmt/format_file.h"
+#include "lsp/queries.h"
+
+namespace vibdesc {
+namespace {
+
+Json Response(const Json& id, Json result) {
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+}
+
+Json Notification(const char* method, Json params) {
+    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+Json Capabilities() {
+    return {{"positionEncoding", "utf-16"},
+            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+            {"hoverProvider", true},
+            {"completionProvider", {{"triggerCharacters", {"<", " "}}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"documentFormattingProvider", true}};
+}
+
+Json Publish(const Document& document) {
+    return Notification("textDocument/publishDiagnostics", DiagnosticsParams(document));
+}
+
+const std::string& UriOf(const Json& params) {
+    return params.at("textDocument").at("uri").get_ref<const std::string&>();
+}
+
+// The document a request names; null when it is not open.
+const Document* Find(const Server& server, const Json& params) {
+    const auto found = server.documents.find(UriOf(params));
+    return found != server.documents.end() ? &found->second : nullptr;
+}
+
+// A change of full sync replaces the text; one with a range (which a client may send all the
+// same) replaces that range.
+std::string Apply(const Document& document, const Json& change) {
+    const std::string& text = change.at("text").get_ref<const std::string&>();
+    if (!change.contains("range")) return text;
+    const Json& range = change.at("range");
+    const std::size_t begin = OffsetOf(document.parsed, range.at("start"));
+    const std::size_t end = std::max(begin, OffsetOf(document.parsed, range.at("end")));
+    std::string changed = document.parsed.text;
+    changed.replace(begin, end - begin, text);
+    return changed;
+}
+
+// textDocument/formatting's edits: the whole text replaced by fmt's layout, or none.
+Json Edits(const Document& document, const Formatted& formatted) {
+    Json edits = Json::array();
+    if (formatted.layout.text != document.parsed.text) {
+        edits.push_back({{"range",
+                          {{"start", {{"line", 0}, {"character", 0}}},
+                           {"end", PositionOf(document.parsed, document.parsed.text.size())}}},
+                         {"newText", formatted.layout.text}});
+    }
+    return edits;
+}
+
+// A notification's effect: the messages it makes.
+void Notify(Server& server, const std::string& method, const Json& params, std::vector<Json>& out) {
+    if (method == "exit") {
+        server.exitStatus = server.shutDown ? 0 : 1;
+        return;
+    }
+    if (!server.initialized || server.shutDown) return;
+    if (method == "textDocument/didOpen") {
+        const Json& item = params.at("textDocument");
+        Document& document = server.documents[item.at("uri").get<std::string>()];
+        document.uri = item.at("uri").get<std::string>();
+        const std::string path = PathOfUri(document.uri);
+        document.name = path.empty() ? document.uri : path;
+        document.version = item.value("version", 0L);
+        Update(document, item.at("text").get<std::string>());
+        out.push_back(Publish(document));
+    } else if (method == "textDocument/didChange") {
+        const auto found = server.documents.find(UriOf(params));
+        if (found == server.documents.end()) return;
+        Document& document = found->second;
+        for (const Json& change : params.at("contentChanges")) {
+            Update(document, Apply(document, change));
+        }
+        document.version = params.at("textDocument").value("version", document.version);
+        out.push_back(Publish(document));
+    } else if (method == "textDocument/didClose") {
+        const auto found = server.documents.find(UriOf(params));
+        if (found == server.documents.end()) return;
+        out.push_back(Notification("textDocument/publishDiagnostics",
+                                   {{"uri", found->first}, {"diagnostics", Json::array()}}));
+        server.documents.erase(found);
+    }
+    // Other notifications ($/cancelRequest, didSave, ...) need nothing from us.
+}
+
+Json Request(Server& server, const Json& id, const std::string& method, const Json& params) {
+    if (method == "initialize") {
+        if (server.initialized) return ErrorResponse(id, kInvalidRequest, "already initialized");
+        server.initialized = true;
+        return Response(id,
+                        {{"capabilities", Capabilities()},
+                         {"serverInfo", {{"name", "vibdesc"}, {"version", KEL_VIBDESC_VERSION}}}});
+    }
+    if (!server.initialized) {
+        return ErrorResponse(id, kServerNotInitialized, "the server is not initialized yet");
+    }
+    if (server.shutDown) return ErrorResponse(id, kInvalidRequest, "the server is shut down");
+    if (method == "shutdown") {
+        server.shutDown = true;
+        return Response(id, nullptr);
+    }
+    const bool documentMethod =
+            method == "textDocument/hover" || method == "textDocument/completion" ||
+            method == "textDocument/codeAction" || method == "textDocument/formatting";
+    if (!documentMethod) return ErrorResponse(id, kMethodNotFound, "no method " + method);
+    const Document* document = Find(server, params);
+    if (document == nullptr) return ErrorResponse(id, kInvalidParams, "the document is not open");
+    if (method == "textDocument/hover") {
+        return Response(id, Hover(*document, OffsetOf(document->parsed, params.at("position"))));
+    }
+    if (method == "textDocument/completion") {
+        return Response(id,
+                        Completion(*document, OffsetOf(document->parsed, params.at("position"))));
+    }
+    if (method == "textDocument/codeAction") {
+        const Json& range = params.at("range");
+        return Response(id, CodeActions(*document, OffsetOf(document->parsed, range.at("start")),
+                                        OffsetOf(document->parsed, range.at("end"))));
+    }
+    const Formatted formatted = FormatFile(document->parsed);
+    if (formatted.outcome != FmtOutcome::kFormatted) {
+        return ErrorResponse(id, kRequestFailed, "vibdesc fmt: " + formatted.why);
+    }
+    return Response(id, Edits(*document, formatted));
+}
+
+// Whether the JSON text nests arrays and objects deeper than any message of the protocol does:
+// parsing, copying and freeing such a value recurse once per level, which a hostile or broken
+// client could drive into the stack's end.
+bool NestsTooDeeply(const std::string& text) {
+    constexpr int kMaxDepth = 256;
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Json ErrorResponse(const Json& id, int code, const std::string& message) {
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+std::vector<Json> Receive(Server& server, const std::string& message) {
+    std::vector<Json> out;
+    if (NestsTooDeeply(message)) {
+        out.push_back(ErrorResponse(nullptr, kInvalidRequest, "the message nests too deeply"));
+        return out;
+    }
+    const Json json = Json::parse(message, nullptr, false);
+    if (json.is_discarded()) {
+        out.push_back(ErrorResponse(nullptr, kParseError, "the message is not JSON"));
+        return out;
+    }
+    const bool hasId = json.is_object() && json.contains("id") &&
+                       (json["id"].is_number_integer() || json["id"].is_string());
+    const Json id = hasId ? json["id"] : Json(nullptr);
+    if (!json.is_object() || !json.contains("method") || !json["method"].is_string() ||
+        (json.contains("id") && !hasId)) {
+        out.push_back(ErrorResponse(id, kInvalidRequest, "not a JSON-RPC request or notification"));
+        return out;
+    }
+    const std::string method = json["method"].get<std::string>();
+    const Json noParams = Json::object();
+    const Json& params = json.contains("params") ? json["params"] : noParams;
+    try {
+        if (hasId) {
+            out.push_back(Request(server, id, method, params));
+        } else {
+            Notify(server, method, params, out);
+        }
+    } catch (const Json::exception& error) {
+        if (hasId) out.push_back(ErrorResponse(id, kInvalidParams, error.what()));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        if (hasId) out.push_back(ErrorResponse(id, kInternalError, "out of memory"));
+    }
+    return out;
+}
+
+}  // namespace vibdesc

@@ -1,0 +1,311 @@
+// vibdesc lsp driven over a pipe by the tests' own client: the protocol's cases in a table, lint's
+// diagnostics as `vibdesc lint --format json` gives them, and hover, completion, code actions and
+// formatting on a file with known mistakes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp_client.h"
+#include "run_tool.h"
+
+namespace vibdesc_test {
+namespace {
+
+constexpr char kUri[] = "file:///work/vibrators.xml";
+
+Json Doc(const std::string& uri = kUri) {
+    return {{"uri", uri}};
+}
+
+Json Position(long line, long character) {
+    return {{"line", line}, {"character", character}};
+}
+
+void Open(LspClient& client, const std::string& text, const std::string& uri = kUri) {
+    client.Notify("textDocument/didOpen",
+                  {{"textDocument",
+                    {{"uri", uri}, {"languageId", "xml"}, {"version", 1}, {"text", text}}}});
+}
+
+long ErrorCode(const Json& response) {
+    return response.contains("error") ? response["error"].value("code", 0L) : 0;
+}
+
+// Each case is sent in turn to one server; its answer is the next message, or no message.
+struct ProtocolCase {
+    const char* name;
+    std::string message;  // framed, unless `raw`
+    bool raw;
+    long expectedError;  // 0: a result; -1: no answer at all
+};
+
+TEST(LspProtocol, AnswersEveryMessageItDeservesAndNothingElse) {
+    const std::vector<ProtocolCase> cases = {
+            {"request before initialize",
+             R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{}})", false,
+             -32002},
+            {"notification before initialize",
+             R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{}})", false, -1},
+            {"malformed JSON", R"({"jsonrpc":"2.0","id":)", false, -32700},
+            {"JSON that is no request", "[1,2]", false, -32600},
+            {"a request without a method", R"({"jsonrpc":"2.0","id":11})", false, -32600},
+            {"an id that is an object", R"({"jsonrpc":"2.0","id":{},"method":"x"})", false, -32600},
+            {"a header without Content-Length", "Content-Type: x\r\n\r\n", true, -32700},
+            {"arrays nested a hundred thousand deep",
+             R"({"jsonrpc":"2.0","id":9,"method":"x","params":)" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}",
+             false, -32600},
+            {"initialize",
+             R"({"jsonrpc":"2.0","id":12,"method":"initialize","params":{"capabilities":{}}})",
+             false, 0},
+            {"initialize twice",
+             R"({"jsonrpc":"2.0","id":13,"method":"initialize","params":{"capabilities":{}}})",
+             false, -32600},
+            {"an unknown request", R"({"jsonrpc":"2.0","id":14,"method":"workspace/nothing"})",
+             false, -32601},
+            {"an unknown notification", R"({"jsonrpc":"2.0","method":"$/nothing"})", false, -1},
+            {"a request on a document that is not open",
+             R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///none"},"position":{"line":0,"character":0}}})",
+             false, -32602},
+            {"open with a text of the wrong type",
+             R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a","text":5}}})",
+             false, -1},
+            {"open a file that is not XML",
+             R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///b","version":1,"text":"not xml \u0000 at all"}}})",
+             false, 0},
+            {"hover with a position of the wrong type",
+             R"({"jsonrpc":"2.0","id":16,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///b"},"position":"here"}})",
+             false, -32602},
+            {"formatting a file that is not XML",
+             R"({"jsonrpc":"2.0","id":17,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///b"},"options":{}}})",
+             false, -32803},
+            {"shutdown", R"({"jsonrpc":"2.0","id":18,"method":"shutdown"})", false, 0},
+            {"a request after shutdown",
+             R"({"jsonrpc":"2.0","id":19,"method":"textDocument/hover","params":{}})", false,
+             -32600},
+    };
+    LspClient client;
+    for (const ProtocolCase& c : cases) {
+        client.SendText(c.message, c.raw);
+        const Json answer = client.Next(c.expectedError == -1 ? 0.3 : 30);
+        if (c.expectedError == -1) {
+            EXPECT_TRUE(answer.is_null()) << c.name << ": " << answer;
+        } else if (c.expectedError == 0) {
+            EXPECT_FALSE(answer.is_null()) << c.name;
+            EXPECT_FALSE(answer.contains("error")) << c.name << ": " << answer;
+        } else {
+            EXPECT_EQ(ErrorCode(answer), c.expectedError) << c.name << ": " << answer;
+        }
+    }
+    client.Notify("exit");
+    EXPECT_EQ(client.Wait(), 0);
+}
+
+TEST(LspProtocol, ExitWithoutShutdownAndTheEndOfInputEndWithOne) {
+    LspClient exiting;
+    exiting.Initialize();
+    exiting.Notify("exit");
+    EXPECT_EQ(exiting.Wait(), 1);
+    LspClient ending;
+    ending.Initialize();
+    EXPECT_EQ(ending.Wait(), 1);
+}
+
+// The diagnostics of a file are lint's, check for check: place, severity, code and message.
+void ExpectLintOf(const std::string& path, const Json& diagnostics) {
+    const ToolRun lint = RunVibdesc({"lint", "--format", "json", path});
+    const Json expected = Json::parse(lint.out, nullptr, false);
+    ASSERT_TRUE(expected.is_array()) << lint.out << lint.err;
+    ASSERT_EQ(diagnostics.size(), expected.size()) << diagnostics;
+    ASSERT_FALSE(expected.empty());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Json& d = diagnostics[i];
+        const Json& e = expected[i];
+        EXPECT_EQ(d["range"]["start"]["line"], e["line"].get<long>() - 1) << e;
+        EXPECT_EQ(d["range"]["start"]["character"], e["column"].get<long>() - 1) << e;
+        EXPECT_EQ(d["severity"], e["severity"] == "error" ? 1 : 2) << e;
+        EXPECT_EQ(d["code"], e["check"]) << e;
+        EXPECT_EQ(d["message"], e["message"]) << e;
+    }
+}
+
+TEST(LspDiagnostics, AreLintsOnOpenAndOnEveryChange) {
+    const std::string path = std::string(VIBDESC_SOURCE_DIR) + "/examples/mistakes.xml";
+    LspClient client;
+    client.Initialize();
+    Open(client, ReadFile(path), FileUri(path));
+    const Json opened = client.Diagnostics();
+    EXPECT_EQ(opened["uri"], FileUri(path));
+    EXPECT_EQ(opened["version"], 1);
+    ExpectLintOf(path, opened["diagnostics"]);
+
+    // A change that brings a suppression comment and a mistake of its own.
+    const std::string changed =
+            "<vibrators>\n  <!-- vibdesc-lint: disable=missing-platform -->\n"
+            "  <vibrator TYPE=\"A\" WEAK_VIBRATOR=\"True\"/>\n</vibrators>\n";
+    const TempFile file(changed);
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", FileUri(path)}, {"version", 2}}},
+                   {"contentChanges", {{{"text", changed}}}}});
+    const Json after = client.Diagnostics();
+    EXPECT_EQ(after["version"], 2);
+    ExpectLintOf(file.path(), after["diagnostics"]);
+    EXPECT_EQ(after["diagnostics"].size(), 1u) << after;
+
+    client.Notify("textDocument/didClose", {{"textDocument", {{"uri", FileUri(path)}}}});
+    EXPECT_EQ(client.Diagnostics()["diagnostics"], Json::array());
+}
+
+TEST(LspDiagnostics, ATwentyMegabyteDocumentIsLintedAndTheServerAnswersOn) {
+    std::string text = "<vibrators>\n";
+    for (int i = 0; text.size() < (std::size_t{20} << 20); ++i) {
+        text += "  <vibrator TYPE=\"T" + std::to_string(i) +
+                "\" PLATFORM=\"p\"><AWAVE><Fs48><wave>0, 0.5, 1, 0.5, 0, -0.5, -1, -0.5, 0, "
+                "0.25, 0.75, 1, 0.75, 0.25, 0</wave></Fs48></AWAVE></vibrator>\n";
+    }
+    text += "  <vibrator TYPE=\"last\" PLATFORM=\"p\" SAMPLE_RATE=\"fast\"/>\n</vibrators>\n";
+    LspClient client;
+    client.Initialize();
+    Open(client, text);
+    const Json diagnostics = client.Diagnostics(120);
+    ASSERT_FALSE(diagnostics.is_null());
+    ASSERT_EQ(diagnostics["diagnostics"].size(), 1u);
+    EXPECT_EQ(diagnostics["diagnostics"][0]["code"], "no-number");
+    client.Request(2, "textDocument/hover",
+                   {{"textDocument", Doc()}, {"position", Position(1, 5)}});
+    EXPECT_TRUE(client.Response(2, 120).contains("result"));
+}
+
+class LspOnMistakes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        client_.Initialize();
+        Open(client_, kText);
+        diagnostics_ = client_.Diagnostics()["diagnostics"];
+    }
+
+    Json Ask(const std::string& method, Json params) {
+        params["textDocument"] = Doc();
+        client_.Request(++id_, method, params);
+        const Json response = client_.Response(id_);
+        EXPECT_TRUE(response.contains("result")) << response;
+        return response.value("result", Json());
+    }
+
+    static constexpr const char* kText =
+            "<vibrators>\n"
+            "    <vibrator TYPE=\"A\" PLATFORM=\"p\" WEAK_VIBRATOR=\"True\" Sample_Rate=\"1\">\n"
+            "        <LRA><F0>1</F0></LRA>\n"
+            "        <AWAVE><Fs4B><w>1</w></Fs4B></AWAVE>\n"
+            "        \n"
+            "    </vibrator>\n"
+            "</vibrators>\n";
+    LspClient client_;
+    Json diagnostics_;
+    long id_ = 1;
+};
+
+TEST_F(LspOnMistakes, HoverTellsNamesAndChecks) {
+    const struct {
+        long line;
+        long character;
+        const char* part;
+    } cases[] = {
+            {1, 16, "**TYPE**: The vibrator's type name"},
+            {1, 38, "**WEAK_VIBRATOR**"},
+            {2, 10, "**<LRA>**"},
+            {3, 10, "**<AWAVE>**"},
+            {1, 6, "**<vibrator>**: One vibrator"},
+            {1, 52, "**flag-read-as-false** (error)"},
+    };
+    for (const auto& c : cases) {
+        const Json result =
+                Ask("textDocument/hover", {{"position", Position(c.line, c.character)}});
+        ASSERT_TRUE(result.is_object()) << c.part;
+        EXPECT_NE(result["contents"]["value"].get<std::string>().find(c.part), std::string::npos)
+                << result;
+    }
+    EXPECT_TRUE(Ask("textDocument/hover", {{"position", Position(4, 3)}}).is_null());
+}
+
+std::vector<std::string> Labels(const Json& items) {
+    std::vector<std::string> labels;
+    for (const Json& item : items) labels.push_back(item["label"]);
+    return labels;
+}
+
+TEST_F(LspOnMistakes, CompletionOffersTheTablesNames) {
+    // Inside the vibrator's content: its sections.
+    EXPECT_EQ(Labels(Ask("textDocument/completion", {{"position", Position(4, 8)}})),
+              (std::vector<std::string>{"LRA", "BOUNDARY", "AWAVE"}));
+    // In its start tag: the attributes it lacks, and the one under the cursor.
+    const std::vector<std::string> attributes =
+            Labels(Ask("textDocument/completion", {{"position", Position(1, 14)}}));
+    EXPECT_EQ(attributes.size(), 11u);
+    EXPECT_EQ(attributes.front(), "TYPE");
+    EXPECT_EQ(attributes.back(), "EXTERNAL_DRIVE");
+    // Inside AWAVE: AWaveFreq and the slot names.
+    const std::vector<std::string> slots =
+            Labels(Ask("textDocument/completion", {{"position", Position(3, 15)}}));
+    EXPECT_EQ(slots.size(), 9u);
+    EXPECT_EQ(slots[0], "AWaveFreq");
+    EXPECT_EQ(slots[1], "Fs48");
+}
+
+TEST_F(LspOnMistakes, CodeActionsFixWhatLintIsSureOfAndDisableAnyCheck) {
+    const Json actions = Ask("textDocument/codeAction",
+                             {{"range", {{"start", Position(0, 0)}, {"end", Position(6, 0)}}},
+                              {"context", {{"diagnostics", diagnostics_}}}});
+    std::vector<std::string> titles;
+    for (const Json& action : actions) titles.push_back(action["title"]);
+    const std::vector<std::string> expected = {"Change \"True\" to \"true\"",
+                                               "Change 'Sample_Rate' to 'SAMPLE_RATE'",
+                                               "Change 'Fs4B' to 'Fs48'"};
+    for (const std::string& title : expected) {
+        EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << actions;
+    }
+    for (const Json& action : actions) {
+        const Json edits = action["edit"]["changes"][kUri];
+        if (action["title"] == "Change 'Fs4B' to 'Fs48'") {
+            ASSERT_EQ(edits.size(), 2u) << "the start tag and the end tag";
+            EXPECT_EQ(edits[1]["range"]["start"], Position(3, 31));
+        }
+        if (action["title"] == "Disable flag-read-as-false for this vibrator") {
+            EXPECT_EQ(edits,
+                      Json::array({{{"range", {{"start", Position(1, 4)}, {"end", Position(1, 4)}}},
+                                    {"newText",
+                                     "<!-- vibdesc-lint: disable=flag-read-as-false -->\n"
+                                     "    "}}}));
+        }
+    }
+    EXPECT_EQ(titles.size(), 3u + diagnostics_.size()) << actions;
+}
+
+// Full sync is what the server asks for; a change with a range is applied all the same.
+TEST_F(LspOnMistakes, AChangeOfARangeIsApplied) {
+    const std::size_t before = diagnostics_.size();
+    client_.Notify("textDocument/didChange",
+                   {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                    {"contentChanges",
+                     {{{"range", {{"start", Position(1, 51)}, {"end", Position(1, 55)}}},
+                       {"text", "true"}}}}});
+    const Json after = client_.Diagnostics();
+    EXPECT_EQ(after["version"], 2);
+    EXPECT_EQ(after["diagnostics"].size(), before - 1) << after;
+    for (const Json& d : after["diagnostics"]) EXPECT_NE(d["code"], "flag-read-as-false");
+}
+
+TEST_F(LspOnMistakes, FormattingIsFmts) {
+    const Json edits = Ask("textDocument/formatting", {{"options", {{"tabSize", 4}}}});
+    const TempFile file(kText);
+    const ToolRun fmt = RunVibdesc({"fmt", file.path()});
+    ASSERT_EQ(fmt.status, 0) << fmt.err;
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0]["newText"], fmt.out);
+    EXPECT_EQ(edits[0]["range"]["start"], Position(0, 0));
+    EXPECT_EQ(edits[0]["range"]["end"], Position(7, 0));
+}
+
+}  // namespace
+}  // namespace vibdesc_test

@@ -1,0 +1,178 @@
+// vibdesc plot --compare OLD NEW: what the library reads from two description files, drawn on the
+// same charts, so that a retuned wave shows over the one it replaces.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/arguments.h"
+#include "core/log_sink.h"
+#include "core/output.h"
+#include "core/read_file.h"
+#include "core/record_diff.h"
+#include "core/text.h"
+#include "kel_vibrator_desc.h"
+#include "plot/compare.h"
+#include "plot/compare_picture.h"
+#include "plot/folder.h"
+#include "plot/index_html.h"
+#include "plot/options.h"
+#include "plot/picture.h"
+
+namespace vibdesc {
+namespace {
+
+// Keeps the records whose TYPE is `type`.
+std::vector<KelVibratorDesc> OfType(std::vector<KelVibratorDesc> records, const std::string& type) {
+    std::vector<KelVibratorDesc> kept;
+    for (KelVibratorDesc& record : records) {
+        if (record.mType == type) kept.push_back(std::move(record));
+    }
+    return kept;
+}
+
+// One picture per vibrator that differs between the readings, and the index that lists them; the
+// vibrators that read the same get none. As plot's own folder, an earlier run's pictures go.
+bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
+                        const std::vector<KelVibratorDesc>& oldRecords, const std::string& newFile,
+                        const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                        const std::string& warning, AmplitudeScale scale,
+                        const OutputGuard& guard) {
+    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
+    const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
+    std::map<std::string, size_t> changesOf;
+    for (const Change& change : changes) ++changesOf[change.vibrator];
+    std::vector<CompareIndexEntry> entries;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto found = changesOf.find(pairs[i].label);
+        if (found == changesOf.end()) continue;
+        const std::string status = pairs[i].oldRecord == nullptr ? "added"
+                                   : pairs[i].newRecord == nullptr
+                                           ? "removed"
+                                           : Count(found->second, "change", "changes");
+        entries.push_back({i + 1, pairs[i].label, status,
+                           PictureName(i + 1, pairs.size(), pairs[i].label, 1)});
+    }
+    std::vector<std::string> names;
+    for (const CompareIndexEntry& entry : entries) names.push_back(entry.picture);
+    PictureFolder folder;
+    if (!OpenPictureFolder(output, guard, names, folder)) return false;
+    for (const CompareIndexEntry& entry : entries) {
+        const RecordPair& pair = pairs[entry.number - 1];
+        std::vector<KelVibratorDesc> oldOne;
+        std::vector<KelVibratorDesc> newOne;
+        if (pair.oldRecord != nullptr) oldOne.push_back(*pair.oldRecord);
+        if (pair.newRecord != nullptr) newOne.push_back(*pair.newRecord);
+        const std::string svg =
+                PlotCompareSvg(oldFile, oldOne, newFile, newOne, tolerance, warning, scale);
+        if (!WriteIntoFolder(folder, entry.picture, svg)) return false;
+    }
+    return CloseWithIndex(
+            folder, CompareIndexHtml(oldFile, newFile, entries, pairs.size(), warning, scale));
+}
+
+}  // namespace
+
+bool IsPlotCompare(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--compare" || arg.rfind("--compare=", 0) == 0) return true;
+    }
+    return false;
+}
+
+int RunPlotCompare(int argc, char** argv) {
+    CLI::App app(
+            "Draws what the library reads from two description files on the same charts: the "
+            "old reading's waves under the new one's in another colour, changed waves framed.",
+            "vibdesc plot");
+    std::vector<std::string> files;
+    app.add_option("--compare", files, "the description files before and after the change")
+            ->expected(2)
+            ->required()
+            ->option_text("OLD NEW");
+    std::string output;
+    AddOutputOption(app, output,
+                    "the SVG file to write; '-' for stdout (default: NEW with .compare.svg, "
+                    "stdout where NEW is not a regular file); a folder (ending in '/' or "
+                    "existing) for one SVG per vibrator that differs and an index.html");
+    std::string type;
+    const CLI::Option* typeOption = AddTypeOption(app, type);
+    double tolerance = 0;
+    AddToleranceOption(app, tolerance, "samples and other real numbers");
+    AmplitudeScale scale = AmplitudeScale::kShared;
+    AddScaleOption(app, scale,
+                   "shared (default): every chart of a vibrator on one amplitude scale over both "
+                   "readings; per-wave: each chart on the scale of its two waves");
+    bool overwrite = false;
+    AddOverwriteOption(app, overwrite, "OLD or NEW");
+    app.footer(
+            "Exit status:\n"
+            "  0  both files were read to their ends and drawn\n"
+            "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
+            "     written or is too tall for one SVG, or a reading stopped at a vibrator element\n"
+            "     without TYPE (the vibrators before it are still drawn, with a banner)\n"
+            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary)");
+    if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
+    const std::string& oldFile = files[0];
+    const std::string& newFile = files[1];
+    if (output.empty()) output = OutputBeside(newFile, ".compare.svg");
+    const OutputGuard guard = GuardFor(files, overwrite);
+
+    SetLogLevel(LogLevel::kNone);
+    int failed = 0;
+    std::string stopped;
+    const auto readFile = [&](const std::string& file) {
+        std::vector<KelVibratorDesc> records;
+        const FileRead read = ReadDescriptionFile(file, records);
+        SayReadTrouble("plot", DisplayName(file), read);
+        if (!read.failure.empty()) {
+            failed = std::max(failed, read.unreadable ? kUnreadableStatus : 1);
+        }
+        if (read.stopped) stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
+        return records;
+    };
+    std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);
+    std::vector<KelVibratorDesc> newRecords = readFile(newFile);
+    if (failed != 0) return failed;
+
+    if (typeOption->count() > 0) {
+        oldRecords = OfType(std::move(oldRecords), type);
+        newRecords = OfType(std::move(newRecords), type);
+        if (oldRecords.empty() && newRecords.empty()) {
+            std::fprintf(stderr, "vibdesc plot: neither %s nor %s has a vibrator of TYPE \"%s\"\n",
+                         oldFile.c_str(), newFile.c_str(), type.c_str());
+            return 1;
+        }
+    }
+    if (IsFolder(output)) {
+        if (!WriteCompareFolder(output, oldFile, oldRecords, newFile, newRecords, tolerance,
+                                stopped, scale, guard)) {
+            return 1;
+        }
+        return stopped.empty() ? 0 : 1;
+    }
+    const std::string svg =
+            PlotCompareSvg(oldFile, oldRecords, newFile, newRecords, tolerance, stopped, scale);
+    // The bound of plot's own pictures: a taller one is more than SVG renderers take.
+    const size_t svgTag = svg.find("<svg ");
+    const size_t heightAt = svg.find(" height=\"", svgTag);
+    if (svgTag != std::string::npos && heightAt != std::string::npos &&
+        std::strtod(svg.c_str() + heightAt + 9, nullptr) > kMaxPictureHeight) {
+        std::fprintf(stderr,
+                     "vibdesc plot: the compared picture would be taller than the %d pixels that "
+                     "SVG renderers take; draw one picture per vibrator that differs with "
+                     "'-o DIR/' (or pick vibrators with --type)\n",
+                     static_cast<int>(kMaxPictureHeight));
+        return 1;
+    }
+    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, svg)) return 1;
+    return stopped.empty() ? 0 : 1;
+}
+
+}  // namespace vibdesc

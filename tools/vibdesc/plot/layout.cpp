@@ -1,0 +1,155 @@
+// Where things stand in a picture, measured apart from any drawing.
+#include "plot/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vibdesc::plot {
+
+void Widen(ValueRange& range, const std::vector<float>& wave) {
+    for (const float v : wave) {
+        if (!std::isfinite(v)) continue;
+        range.lo = std::min(range.lo, static_cast<double>(v));
+        range.hi = std::max(range.hi, static_cast<double>(v));
+    }
+}
+
+ValueRange Settled(ValueRange range) {
+    if (range.lo == range.hi) return {-1, 1};
+    return range;
+}
+
+ValueRange SharedRange(const KelVibratorAWaveDesc& awave) {
+    ValueRange range{0, 0};
+    for (const std::vector<std::vector<float>>& waves : awave.mWaveParas) {
+        for (const std::vector<float>& wave : waves) Widen(range, wave);
+    }
+    return Settled(range);
+}
+
+Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
+    Trace trace;
+    const auto yOf = [&](double v) { return kPlotTop + (hi - v) / (hi - lo) * kPlotHeight; };
+    std::vector<Point> run;
+    const auto endRun = [&] {
+        if (!run.empty()) trace.runs.push_back(std::move(run));
+        run.clear();
+    };
+    // Counts a non-finite sample and marks its column once per kind.
+    struct Seen {
+        bool posInf = false, negInf = false, nan = false;
+    };
+    const auto mark = [&](float v, double x, Seen& seen) {
+        bool& kindSeen = std::isnan(v) ? seen.nan : (v > 0 ? seen.posInf : seen.negInf);
+        size_t& count = std::isnan(v) ? trace.nan : (v > 0 ? trace.posInf : trace.negInf);
+        std::vector<double>& xs =
+                std::isnan(v) ? trace.nanX : (v > 0 ? trace.posInfX : trace.negInfX);
+        ++count;
+        if (!kindSeen) xs.push_back(x);
+        kindSeen = true;
+    };
+
+    const size_t n = wave.size();
+    if (n <= static_cast<size_t>(kPlotColumns)) {
+        for (size_t i = 0; i < n; ++i) {
+            const double x = n == 1 ? kPlotLeft + kPlotColumns / 2.0
+                                    : kPlotLeft + static_cast<double>(i) * kPlotColumns /
+                                                          static_cast<double>(n - 1);
+            if (std::isfinite(wave[i])) {
+                ++trace.finite;
+                run.push_back({x, yOf(wave[i])});
+            } else {
+                endRun();
+                Seen seen;
+                mark(wave[i], x, seen);
+            }
+        }
+        endRun();
+        return trace;
+    }
+
+    const size_t columns = static_cast<size_t>(kPlotColumns);
+    for (size_t c = 0; c < columns; ++c) {
+        const size_t begin = c * n / columns;
+        const size_t end = (c + 1) * n / columns;
+        const double x = kPlotLeft + static_cast<double>(c) + 0.5;
+        size_t minAt = end, maxAt = end;
+        Seen seen;
+        for (size_t i = begin; i < end; ++i) {
+            const float v = wave[i];
+            if (!std::isfinite(v)) {
+                mark(v, x, seen);
+                continue;
+            }
+            ++trace.finite;
+            if (minAt == end || v < wave[minAt]) minAt = i;
+            if (maxAt == end || v > wave[maxAt]) maxAt = i;
+        }
+        if (minAt == end) {
+            endRun();
+            continue;
+        }
+        const size_t earlier = std::min(minAt, maxAt);
+        const size_t later = std::max(minAt, maxAt);
+        run.push_back({x, yOf(wave[earlier])});
+        if (wave[later] != wave[earlier]) run.push_back({x, yOf(wave[later])});
+    }
+    endRun();
+    return trace;
+}
+
+void ShareIndexAxis(Trace& trace, size_t n, size_t span) {
+    if (n == 0 || n == span || span <= 1) return;
+    const double scale = n == 1 ? 0
+                         : n <= static_cast<size_t>(kPlotColumns)
+                                 ? static_cast<double>(n - 1) / static_cast<double>(span - 1)
+                                 : static_cast<double>(n) / static_cast<double>(span);
+    const auto moved = [&](double x) { return kPlotLeft + (x - kPlotLeft) * scale; };
+    for (std::vector<Point>& run : trace.runs) {
+        for (Point& p : run) p.x = moved(p.x);
+    }
+    for (std::vector<double>* xs : {&trace.posInfX, &trace.negInfX, &trace.nanX}) {
+        for (double& x : *xs) x = moved(x);
+    }
+}
+
+double TextWidth(std::string_view text, double size, bool bold) {
+    size_t characters = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++characters;
+    }
+    return static_cast<double>(characters) * size * (bold ? 0.66 : 0.6);
+}
+
+Point ChartOrigin(size_t i, double chartsTop, double chartHeight) {
+    return {kChartsLeft + static_cast<double>(i % kChartsPerLine) * (kChartWidth + kChartGapX),
+            chartsTop + static_cast<double>(i / kChartsPerLine) * (chartHeight + kChartGapY)};
+}
+
+double SlotRowBottom(double top, size_t count, double chartHeight) {
+    const size_t lines = count == 0 ? 1 : (count + kChartsPerLine - 1) / kChartsPerLine;
+    return top + static_cast<double>(lines) * (chartHeight + kChartGapY) + 4;
+}
+
+double PictureHeight(double bottom) {
+    return std::ceil(bottom + kMargin - 16);
+}
+
+std::vector<std::pair<double, double>> PageBands(double height, const Cuts& cuts,
+                                                 double maxHeight) {
+    // A band without any cut is cut where it must be.
+    std::vector<std::pair<double, double>> bands;
+    double top = 0;
+    while (height - top > (bands.empty() ? maxHeight : maxHeight - kContinuedHeight)) {
+        const double room = bands.empty() ? maxHeight : maxHeight - kContinuedHeight;
+        auto cut = std::upper_bound(cuts.begin(), cuts.end(), top + room);
+        double bottom = top + room;
+        if (cut != cuts.begin() && *(cut - 1) > top + 1) bottom = *(cut - 1);
+        bands.emplace_back(top, bottom - top);
+        top = bottom;
+    }
+    bands.emplace_back(top, height - top);
+    return bands;
+}
+
+}  // namespace vibdesc::plot

@@ -1,0 +1,209 @@
+// The same bad input gets one message and one exit status from every command, and no byte of a
+// file reaches the terminal raw.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+
+namespace vibdesc_test {
+namespace {
+
+// The ways of naming a bad input to each command, stdout aside.
+std::vector<std::vector<std::string>> Commands(const std::string& good, const std::string& bad) {
+    return {{"dump", bad},
+            {"dump", "--format", "text", bad},
+            {"lint", bad},
+            {"lint", "--format", "json", bad},
+            {"plot", bad, "-o", "-"},
+            {"plot", "--compare", good, bad, "-o", "-"},
+            {"diff", good, bad},
+            {"fmt", bad},
+            {"fmt", "--check", bad}};
+}
+
+// Runs vibdesc as the user "nobody" (root reads every file), stdout and stderr apart; another
+// user than root cannot read the file anyway and runs it as itself.
+ToolRun RunAsNobody(const std::vector<std::string>& args, const std::string& dir) {
+    if (::geteuid() != 0) return RunVibdesc(args, dir);
+    std::string command = "cd '" + dir +
+                          "' && setpriv --reuid=65534 --regid=65534 --clear-groups " + VIBDESC_PATH;
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >out.txt 2>err.txt";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(dir + "/out.txt");
+    run.err = ReadFile(dir + "/err.txt");
+    return run;
+}
+
+TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
+    char pattern[] = "/tmp/vibdesc-voice-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    write("good.xml", "<vibrators><v TYPE=\"T\" PLATFORM=\"p\"/></vibrators>\n");
+    write("empty.xml", "");
+    write("binary.xml", std::string("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0\x1b[31m",
+                                    15));
+    write("locked.xml", "<vibrators/>");
+    ASSERT_EQ(::chmod((dir + "/locked.xml").c_str(), 0), 0);
+    std::filesystem::create_directory(dir + "/folder.xml");
+    const struct {
+        std::string file;
+        std::string why;
+        bool asNobody;
+    } inputs[] = {
+            {"missing.xml", "no such file", false},
+            {"folder.xml", "is a directory", false},
+            {"empty.xml", "is empty", false},
+            {"binary.xml", "is a binary file, not XML", false},
+            {"locked.xml", "cannot be read: permission denied", true},
+    };
+    for (const auto& input : inputs) {
+        for (const std::vector<std::string>& args : Commands("good.xml", input.file)) {
+            std::string shown;
+            for (const std::string& arg : args) shown += arg + " ";
+            SCOPED_TRACE(shown);
+            const ToolRun run = input.asNobody ? RunAsNobody(args, dir) : RunVibdesc(args, dir);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "vibdesc " + args[0] + ": " + input.file + ": " + input.why + "\n");
+            EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+            if (args[1] == "--format" && args[2] == "json" && args[0] == "lint") {
+                const nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+                ASSERT_TRUE(json.is_array() && json.size() == 1) << run.out;
+                EXPECT_EQ(json[0]["check"], "unreadable");
+                EXPECT_EQ(json[0]["message"], input.why);
+            } else if (args[1] == "--format") {
+                EXPECT_EQ(run.out, "not read: " + input.why + "\n");
+            }
+        }
+    }
+    // A file that is text but no XML, with an escape sequence in it: said, never echoed.
+    write("escape.xml", "<vibrators>\x1b[2J<v\n");
+    for (const std::vector<std::string>& args : Commands("good.xml", "escape.xml")) {
+        const ToolRun run = RunVibdesc(args, dir);
+        EXPECT_NE(run.status, 0) << args[0];
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << args[0] << ": " << run.out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Every wrong value of every option, and the other usage faults, in the tool's own words: the
+// command's name first, the option and the value, no enumeration taken by its number.
+TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
+    const std::string good = "examples/vibrators.xml";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // the first line of stderr, after "vibdesc <command>: "
+    } cases[] = {
+            {{"dump", "--format", "xml", good}, "--format: 'xml' is not one of json, text"},
+            {{"dump", "--format", "1", good}, "--format: '1' is not one of json, text"},
+            {{"dump", "--log-level", "debug", good},
+             "--log-level: 'debug' is not one of info, error, none"},
+            {{"dump", "--log-level", "0", good},
+             "--log-level: '0' is not one of info, error, none"},
+            {{"dump"}, "FILE is required"},
+            {{"dump", "-", "-"}, "'-' (standard input) can be read only once"},
+            {{"lint", "--format", "3", good},
+             "--format: '3' is not one of text, json, sarif, github"},
+            {{"lint", "--format", "xml", good},
+             "--format: 'xml' is not one of text, json, sarif, github"},
+            {{"lint", "--color", "1", good}, "--color: '1' is not one of auto, always, never"},
+            {{"lint", "--color", "sometimes", good},
+             "--color: 'sometimes' is not one of auto, always, never"},
+            {{"lint", "--min-severity", "note", good},
+             "--min-severity: 'note' is not one of warning, error"},
+            {{"lint", "--min-severity", "1", good},
+             "--min-severity: '1' is not one of warning, error"},
+            {{"lint", "--enable", "no-numbr", good},
+             "--enable: no check is named 'no-numbr'; did you mean 'no-number'?"},
+            {{"lint", "--disable", "nothing-at-all", good},
+             "--disable: no check is named 'nothing-at-all' ('vibdesc lint --list-checks' lists "
+             "them)"},
+            {{"lint", "--enable", good},
+             "--enable: no check is named '" + good +
+                     "', and it is a file: --enable takes the check after it (--enable=CHECK "
+                     "keeps the two apart)"},
+            {{"lint"}, "FILE is required"},
+            {{"lint", "-", "-"}, "'-' (standard input) can be read only once"},
+            {{"plot", "--scale", "log", good}, "--scale: 'log' is not one of shared, per-wave"},
+            {{"plot", "--scale", "1", good}, "--scale: '1' is not one of shared, per-wave"},
+            {{"plot", good, "--tolerance", "0.1"},
+             "--tolerance compares two readings: use it with --compare OLD NEW"},
+            {{"plot", "--compare", good, good, "--tolerance", "-2"},
+             "--tolerance: '-2' is not a finite number of at least 0"},
+            {{"plot", "--compare", good}, "--compare: at least 2 required but received 1"},
+            {{"plot"}, "FILE is required"},
+            {{"diff", "--format", "xml", good, good}, "--format: 'xml' is not one of text, json"},
+            {{"diff", "--tolerance", "x", good, good},
+             "--tolerance: 'x' is not a finite number of at least 0"},
+            {{"diff", "--tolerance", "inf", good, good},
+             "--tolerance: 'inf' is not a finite number of at least 0"},
+            {{"diff", good}, "NEW is required"},
+            {{"dump", "--colour", good}, "the following argument was not expected: --colour"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, 2);
+        const std::string command = "vibdesc " + c.args[0];
+        EXPECT_EQ(run.err, command + ": " + c.said + "\nRun '" + command +
+                                   " --help' for more information.\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// Each command's --help lists every option it takes, its exit statuses, and no noise of the
+// parser's own ("TEXT", "REQUIRED", "ABS:ABS", "x 2").
+TEST(OneVoice, EveryHelpListsItsOptionsAndExitStatuses) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> names;  // what the help must name
+    } cases[] = {
+            {{"dump", "--help"}, {"--format", "--log-level", "FILE"}},
+            {{"lint", "--help"},
+             {"Usage: vibdesc lint [OPTIONS] FILE...", "--device", "--show-source", "--enable",
+              "--list-checks"}},
+            {{"plot", "--help"},
+             {"--compare OLD NEW", "--tolerance ABS", "--overwrite", "--scale"}},
+            {{"plot", "--compare", "--help"}, {"--compare OLD NEW", "--tolerance ABS", "--type"}},
+            {{"plot", "--compare", "a.xml", "--help"}, {"--compare OLD NEW"}},
+            {{"diff", "--help"}, {"--format", "--tolerance ABS", "integers, flags and texts"}},
+            {{"schema", "--help"}, {"--relaxng"}},
+            {{"version", "--help"}, {"that of the library"}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Exit status:"), std::string::npos) << run.out;
+        for (const std::string& name : c.names) {
+            EXPECT_NE(run.out.find(name), std::string::npos) << name << " in:\n" << run.out;
+        }
+        for (const char* noise : {" TEXT", "REQUIRED", "ABS:ABS", " x 2"}) {
+            EXPECT_EQ(run.out.find(noise), std::string::npos) << noise << " in:\n" << run.out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vibdesc_test
