@@ -18,7 +18,7 @@ build="${BUILD_DIR:-build-example}"
     # CMAKE_ARGS holds several arguments.
     # shellcheck disable=SC2086
     cmake -S . -B "$build" -DBUILD_TESTING=OFF ${CMAKE_ARGS:-} >/dev/null
-    cmake --build "$build" --target vibdesc -j "$(nproc)" >/dev/null
+    cmake --build "$build" --target vibdesc -j "$(scripts/jobs.sh)" >/dev/null
 ) >&2
 case "$build" in
     /*) vibdesc="$build/tools/vibdesc/vibdesc" ;;

@@ -6,10 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ binutils pkg-config libxml2-dev libgtest-dev \
     libfast-float-dev android-liblog-dev libcli11-dev nlohmann-json3-dev locales-all libpng-dev \
     librsvg2-bin help2man man-db bash-completion blueprint-tools mini-soong libxml2-utils \
-    python3-jsonschema git pre-commit tmux libdtl-dev neovim
+    python3-jsonschema git pre-commit tmux libdtl-dev neovim dpkg-dev
+# (mini-soong runs dpkg-architecture, which its package does not pull in.)
 build="${BUILD_DIR:-build}"
 # CMAKE_ARGS holds several arguments.
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -DKEL_VIBDESC_WERROR=ON -DBUILD_TESTING=ON ${CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+jobs=$(scripts/jobs.sh)
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -39,10 +39,19 @@ struct Reading {
 
 // Everything the fast path below leaves: long mantissas and large exponents go to fast_float,
 // correctly rounded to double as strtod is, and the rest to the C library. Out of line, so that
-// the fast path keeps its registers.
+// the fast path keeps its registers. kToNul as for ReadNumber: the list reader, which only needs
+// to know where to look for the next comma, is given the end of the leading blanks of a field
+// without a number, so that a long run of them (entity references may make it megabytes) is
+// passed over once more at most, by strspn, and not three times.
+template <bool kToNul>
 __attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last) {
     const char* p = first;
-    while (p != last && IsCSpace(*p)) ++p;
+    if (kToNul) {
+        p += std::strspn(p, " \t\n\v\f\r");
+    } else {
+        while (p != last && IsCSpace(*p)) ++p;
+    }
+    const char* const afterBlanks = p;
     bool negative = false;
     if (p != last && (*p == '-' || *p == '+')) {
         negative = *p == '-';
@@ -58,8 +67,10 @@ __attribute__((noinline)) Reading ReadSlowly(const char* first, const char* last
             return {static_cast<float>(negative ? -value : value), r.ptr};
         }
     }
+    // strtod passes over the blanks again; from their end, it finds the same number.
     const char* end = nullptr;
-    const double value = ReadWithCLibrary(first, &end);
+    const double value = ReadWithCLibrary(afterBlanks, &end);
+    if (end == afterBlanks) return {static_cast<float>(value), kToNul ? afterBlanks : first};
     return {static_cast<float>(value), end};
 }
 
@@ -156,10 +167,11 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         fractionDigits = p - fraction;
         count += fractionDigits;
     } else if (more(p) && (*p == 'x' || *p == 'X')) {
-        return ReadSlowly(first, last);  // hexadecimal, or a 0 followed by an x
+        return ReadSlowly<kToNul>(first, last);  // hexadecimal, or a 0 followed by an x
     }
     constexpr ptrdiff_t kMaxDigits = 19;  // 10^19 - 1 still fits in 64 bits
-    if (static_cast<size_t>(count - 1) >= kMaxDigits) return ReadSlowly(first, last);  // 0 or >19
+    if (static_cast<size_t>(count - 1) >= kMaxDigits)
+        return ReadSlowly<kToNul>(first, last);  // 0 or >19
     int exponent = -static_cast<int>(fractionDigits);
     constexpr int kMaxExactPower = 22;
     if (more(p) && (*p == 'e' || *p == 'E')) {
@@ -179,7 +191,7 @@ inline __attribute__((always_inline)) Reading ReadNumber(const char* first, cons
         }
     }
     if (mantissa > (uint64_t{1} << 53) || exponent < -kMaxExactPower || exponent > kMaxExactPower) {
-        return ReadSlowly(first, last);
+        return ReadSlowly<kToNul>(first, last);
     }
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kExactPowersOfTen[-exponent][negative]
@@ -198,14 +210,16 @@ float ReadFloat(const char* first, const char* last, const char** numberEnd) {
 size_t CountFields(const char* text, const char* last) {
     // Sixty-four bytes at a time with the compilers' portable vectors (SSE2, NEON): each comma
     // lane compares to all ones, which subtracted counts one; the byte lanes are summed every 63
-    // rounds of four blocks, before one could overflow.
+    // rounds of four blocks, before one could overflow. The helpers pass vectors by reference
+    // only: by value, their calling convention would depend on the vector unit that the target
+    // has (without SSE, 32-bit x86 passes them otherwise).
     typedef unsigned char Block __attribute__((vector_size(16)));
-    const auto commasIn = [](const char* p) {
+    const auto countCommas = [](Block& lanes, const char* p) {
         Block bytes;
         std::memcpy(&bytes, p, sizeof bytes);
-        return reinterpret_cast<Block>(bytes == ',');
+        lanes -= reinterpret_cast<Block>(bytes == ',');
     };
-    const auto sum = [](Block lanes) {
+    const auto sum = [](const Block& lanes) {
         size_t total = 0;
         for (int lane = 0; lane < 16; ++lane) total += lanes[lane];
         return total;
@@ -215,15 +229,15 @@ size_t CountFields(const char* text, const char* last) {
     while (last - p >= 64) {
         Block lanes = {};
         for (int round = 0; round < 63 && last - p >= 64; ++round, p += 64) {
-            lanes -= commasIn(p);
-            lanes -= commasIn(p + 16);
-            lanes -= commasIn(p + 32);
-            lanes -= commasIn(p + 48);
+            countCommas(lanes, p);
+            countCommas(lanes, p + 16);
+            countCommas(lanes, p + 32);
+            countCommas(lanes, p + 48);
         }
         commas += sum(lanes);
     }
     Block lanes = {};
-    for (; last - p >= 16; p += 16) lanes -= commasIn(p);
+    for (; last - p >= 16; p += 16) countCommas(lanes, p);
     commas += sum(lanes);
     for (; p != last; ++p) commas += *p == ',' ? 1 : 0;
     return commas + 1;

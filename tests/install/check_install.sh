@@ -1,12 +1,15 @@
 #!/bin/sh
-# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION
+# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION MANPAGE [TOOLCHAIN [EMULATOR]]
 # Installs BUILD_DIR into a temporary prefix, then builds the consumer against the installed tree
 # through pkg-config and through find_package, and runs both and the installed vibdesc on the
-# example (when it was built); man and bash-completion must find the tool's manual page and
-# completion. The library logs through Android's liblog, which it finds itself, and the tool
-# finds its library from the prefix.
+# example (when it was built); man (where MANPAGE is "yes": the build makes the page) and
+# bash-completion must find the tool's manual page and completion. The library logs through
+# Android's liblog, which it finds itself, and the tool finds its library from the prefix. A
+# cross build gives its CMake toolchain file and its emulator (one line of words), through which
+# every program built for it runs.
 set -eu
-build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5 version=$6
+build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5 version=$6 manpage=$7 toolchain=${8:-}
+emulator=${9:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -21,7 +24,9 @@ fail() {
 # Runs a consumer; its stdout must be the expected line, and the library's log must reach stderr
 # through liblog, which writes "TAG P MM-DD hh:mm:ss pid tid message" there on a host.
 check_consumer() {
-    out=$("$1" "$example" 2>"$work/stderr") || fail "$1 exited with $?: $(cat "$work/stderr")"
+    # The emulator's words, if any, come before the program.
+    # shellcheck disable=SC2086
+    out=$($emulator "$1" "$example" 2>"$work/stderr") || fail "$1 exited with $?: $(cat "$work/stderr")"
     [ "$out" = "$expected" ] || fail "$1 printed '$out', expected '$expected'"
     grep -Eq "^KelVibratorDescParser E [0-9-]+ [0-9:.]+ +[0-9]+ +[0-9]+ ParseSingleVibratorDesc parse:" \
         "$work/stderr" || fail "$1: no log line from liblog: $(cat "$work/stderr")"
@@ -60,6 +65,7 @@ build_with_pkg_config() {
 build_with_find_package() {
     cmake -S "$source/tests/install/consumer" -B "$2" -DCONSUMER_SOURCE="$1" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+        ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"} \
         >"$work/configure.log" 2>&1 || fail "configuring $1: $(cat "$work/configure.log")"
     cmake --build "$2" >"$work/build.log" 2>&1 ||
         fail "building $1 with find_package: $(cat "$work/build.log")"
@@ -75,7 +81,8 @@ awk '/^## Using the library/ { section = 1 } section && /^```$/ && code { exit }
      code { print } section && /^```cpp$/ { code = 1 }' "$source/README.md" >"$work/readme_caller.cpp"
 [ -s "$work/readme_caller.cpp" ] || fail "README has no caller example under 'Using the library'"
 check_readme_caller() {
-    "$1" "$example" >"$work/readme.out" 2>/dev/null || fail "$1 exited with $?"
+    # shellcheck disable=SC2086
+    $emulator "$1" "$example" >"$work/readme.out" 2>/dev/null || fail "$1 exited with $?"
     if ! grep -q '^LRA_MAIN on kpx1: 48000 Hz' "$work/readme.out" ||
         ! grep -q '^ERM_AUX on ' "$work/readme.out"; then
         fail "$1 printed: $(cat "$work/readme.out")"
@@ -89,22 +96,30 @@ check_readme_caller "$work/readme-build/consumer"
 
 # The installed tool, where it was built, runs from the prefix and knows its version.
 [ -e "$prefix/bin/vibdesc" ] || { echo "no vibdesc in this build"; exit 0; }
-[ "$("$prefix/bin/vibdesc" --version)" = "vibdesc $version" ] || fail "vibdesc --version"
-"$prefix/bin/vibdesc" dump --log-level none "$example" >"$work/dump.json" ||
-    fail "the installed vibdesc failed"
+vibdesc() {
+    # shellcheck disable=SC2086
+    $emulator "$prefix/bin/vibdesc" "$@"
+}
+[ "$(vibdesc --version)" = "vibdesc $version" ] || fail "vibdesc --version"
+vibdesc dump --log-level none "$example" >"$work/dump.json" || fail "the installed vibdesc failed"
 grep -q '"type": "ERM_AUX"' "$work/dump.json" || fail "the installed vibdesc printed no records"
 # The schema for editors is installed, and is the one that the tool prints.
 schema="$prefix/share/kel_vibrator_desc/kel_vibrator_desc.xsd"
 [ -e "$schema" ] || fail "not installed: the schema"
-"$prefix/bin/vibdesc" schema | cmp -s - "$schema" || fail "vibdesc schema differs from $schema"
+vibdesc schema | cmp -s - "$schema" || fail "vibdesc schema differs from $schema"
 echo "ok: $prefix/bin/vibdesc"
 
 # man finds the manual page in the installed tree.
-[ -f "$prefix/share/man/man1/vibdesc.1" ] || fail "not installed: share/man/man1/vibdesc.1"
-MANPATH="$prefix/share/man" MANWIDTH=100 man vibdesc >"$work/man.txt" 2>&1 ||
-    fail "man vibdesc: $(cat "$work/man.txt")"
-grep -q "vibdesc plot" "$work/man.txt" || fail "man vibdesc shows no plot command"
-echo "ok: man vibdesc"
+if [ "$manpage" = yes ]; then
+    [ -f "$prefix/share/man/man1/vibdesc.1" ] || fail "not installed: share/man/man1/vibdesc.1"
+    MANPATH="$prefix/share/man" MANWIDTH=100 man vibdesc >"$work/man.txt" 2>&1 ||
+        fail "man vibdesc: $(cat "$work/man.txt")"
+    grep -q "vibdesc plot" "$work/man.txt" || fail "man vibdesc shows no plot command"
+    echo "ok: man vibdesc"
+else
+    [ ! -e "$prefix/share/man/man1/vibdesc.1" ] || fail "a manual page that the build did not make"
+    echo "skipped: man vibdesc (this build makes no manual page)"
+fi
 
 # bash-completion loads the installed completion on demand from the prefix's share/ (which
 # /usr/local has in XDG_DATA_DIRS by default).
