@@ -32,9 +32,8 @@ int main(int argc, char** argv) {
         // bench/vibdesc-run.
         const int scales = file.shape == kel_bench::Shape::kLarge ? 3 : 2;
         for (int scale = 1; scale <= scales; ++scale) {
-            const std::string path =
-                    std::string(argv[1]) + "/" + file.name +
-                    (scale == 1 ? "" : "-x" + std::to_string(scale)) + ".xml";
+            const std::string path = std::string(argv[1]) + "/" + file.name +
+                                     (scale == 1 ? "" : "-x" + std::to_string(scale)) + ".xml";
             if (!Write(path, kel_bench::MakeDescription(file.shape, scale))) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;
