@@ -90,8 +90,8 @@ std::string CheckLines(const char* indent) {
 // where README says the same.
 std::string Explanation(const CheckInfo& check) {
     const CheckExplanation& explanation = ExplanationOf(CheckIndex(check.name));
-    return std::string(check.name) + " (" + SeverityName(check.severity) + "): " +
-           check.description + "\n\nWhy it matters: " + explanation.why +
+    return std::string(check.name) + " (" + SeverityName(check.severity) +
+           "): " + check.description + "\n\nWhy it matters: " + explanation.why +
            "\nHow to fix it: " + explanation.fix + "\n\nMore: " + KEL_VIBDESC_DOCS_URI +
            "#explain-" + check.name + "\n";
 }
