@@ -2,7 +2,7 @@
 // same charts, so that a retuned wave shows over the one it replaces.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +11,12 @@
 #include "core/log_sink.h"
 #include "core/output.h"
 #include "core/read_file.h"
+#include "core/text.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
 #include "plot/compare_picture.h"
+#include "plot/folder.h"
+#include "plot/index_html.h"
 #include "plot/options.h"
 #include "plot/picture.h"
 
@@ -53,16 +56,23 @@ int RunPlotCompare(int argc, char** argv) {
     std::string output;
     AddOutputOption(app, output,
                     "the SVG file to write; '-' for stdout (default: NEW with .compare.svg, "
-                    "stdout where NEW is not a regular file)");
+                    "stdout where NEW is not a regular file); a folder (ending in '/' or "
+                    "existing) for one SVG per vibrator that changed and an index.html");
     std::string type;
     const CLI::Option* typeOption = AddTypeOption(app, type);
+    AmplitudeScale scale = AmplitudeScale::kShared;
+    AddScaleOption(app, scale, "every wave of a vibrator, old and new");
     double tolerance = 0;
     AddToleranceOption(app, tolerance, "samples and other real numbers");
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never OLD or NEW)");
     app.footer(
-            "Exit status:\n"
+            "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+            " pixels is more than SVG renderers take: such a pair of files is refused as\n"
+            "one picture, and '-o DIR/' draws one picture per vibrator that changed (in pages\n"
+            "where one alone is that tall), listed in DIR/index.html.\n"
+            "\nExit status:\n"
             "  0  both files were read to their ends and drawn\n"
             "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
             "     written or is too tall for one SVG, or a reading stopped at a vibrator element\n"
@@ -101,20 +111,53 @@ int RunPlotCompare(int argc, char** argv) {
             return 1;
         }
     }
-    const std::string svg =
-            PlotCompareSvg(oldFile, oldRecords, newFile, newRecords, tolerance, stopped);
-    // The bound of plot's own pictures: a taller one is more than SVG renderers take.
-    const size_t svgTag = svg.find("<svg ");
-    const size_t heightAt = svg.find(" height=\"", svgTag);
-    if (svgTag != std::string::npos && heightAt != std::string::npos &&
-        std::strtod(svg.c_str() + heightAt + 9, nullptr) > kMaxPictureHeight) {
+    const Comparison comparison = CompareReadings(oldRecords, newRecords, tolerance);
+    CompareOptions options;
+    options.tolerance = tolerance;
+    options.scale = scale;
+    if (IsFolder(output)) {
+        std::vector<FolderPicture> pictures;
+        for (size_t i = 0; i < comparison.pairs.size(); ++i) {
+            if (!PairChanged(comparison, i)) continue;
+            options.pairs.push_back(i);
+            pictures.push_back({i + 1, comparison.pairs[i].label});
+        }
+        const auto pagesOf = [&](size_t i) {
+            CompareOptions one = options;
+            one.pairs = {options.pairs[i]};
+            return PlotCompareSvgPages(oldFile, newFile, comparison, stopped, one);
+        };
+        const auto indexOf = [&](const std::vector<std::vector<std::string>>& names) {
+            std::vector<CompareIndexEntry> entries;
+            for (size_t i = 0; i < options.pairs.size(); ++i) {
+                const RecordPair& pair = comparison.pairs[options.pairs[i]];
+                const std::string change =
+                        pair.oldRecord == nullptr ? std::string("added")
+                        : pair.newRecord == nullptr
+                                ? std::string("removed")
+                                : Count(comparison.ofPair[options.pairs[i]].size(), "change",
+                                        "changes");
+                entries.push_back({pair.label, options.pairs[i] + 1, change, names[i]});
+            }
+            return CompareIndexHtml(oldFile, newFile, entries, comparison.pairs.size(), stopped,
+                                    scale);
+        };
+        if (!WriteFolder(output, guard, comparison.pairs.size(), pictures, pagesOf, indexOf)) {
+            return 1;
+        }
+        return stopped.empty() ? 0 : 1;
+    }
+    const std::optional<std::string> svg =
+            PlotCompareSvgWithin(oldFile, newFile, comparison, stopped, options);
+    if (!svg) {
         std::fprintf(stderr,
                      "vibdesc plot: the compared picture would be taller than the %d pixels that "
-                     "SVG renderers take; pick vibrators with --type\n",
+                     "SVG renderers take; draw one picture per vibrator that changed with "
+                     "'-o DIR/' (or pick vibrators with --type)\n",
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, svg)) return 1;
+    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
     return stopped.empty() ? 0 : 1;
 }
 

@@ -34,27 +34,52 @@ std::string PictureName(size_t number, size_t fileCount, const std::string& type
     return name + ".svg";
 }
 
-std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
-                          size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+namespace {
+
+// The index's head, its style, then the body's heading, the `summary` line, the warning as a
+// banner, and the table's start with a header cell per column.
+std::string HtmlHead(const std::string& title, const std::string& heading,
+                     const std::string& summary, const std::string& warning,
+                     const std::vector<const char*>& columns) {
     std::string out = "<!DOCTYPE html>\n" + std::string(kWrittenMark) +
                       "\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      Escaped(file) + ": vibrator descriptions</title>\n";
+                      Escaped(title) + "</title>\n";
     out += "<style>body{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;color:#1f2328;"
            "margin:24px}table{border-collapse:collapse}th,td{text-align:left;padding:4px 12px;"
            "border-bottom:1px solid #d1d9e0}th{background:#f6f8fa}td.n{text-align:right}"
            ".m{color:#59636e}.warn{background:#fff8c5;border:1px solid #d4a72c;padding:6px 12px}"
            "</style>\n</head>\n<body>\n";
-    out += "<h1>" + Escaped(file) + "</h1>\n<p class=\"m\">";
-    out += entries.size() == fileCount ? Count(fileCount, "vibrator", "vibrators")
-                                       : std::to_string(entries.size()) + " of " +
-                                                 Count(fileCount, "vibrator", "vibrators");
-    out += ", a picture each. Amplitude: ";
-    out += scale == AmplitudeScale::kShared ? "one scale for every wave of a vibrator."
-                                            : "each wave on a scale of its own.";
-    out += "</p>\n";
+    out += "<h1>" + Escaped(heading) + "</h1>\n<p class=\"m\">" + Escaped(summary) + "</p>\n";
     if (!warning.empty()) out += "<p class=\"warn\">" + Escaped(warning) + "</p>\n";
-    out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>PLATFORM</th><th>SAMPLE_RATE</th>"
-           "<th>waves per slot</th><th>pages</th></tr></thead>\n<tbody>\n";
+    out += "<table>\n<thead><tr>";
+    for (const char* column : columns) out += std::string("<th>") + column + "</th>";
+    out += "</tr></thead>\n<tbody>\n";
+    return out;
+}
+
+// A cell of links to a picture's pages, numbered from 1.
+std::string PageLinks(const std::vector<std::string>& pages) {
+    std::string links;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        links += (i == 0 ? "" : " ") + std::string("<a href=\"") + Escaped(pages[i]) + "\">" +
+                 std::to_string(i + 1) + "</a>";
+    }
+    return links;
+}
+
+}  // namespace
+
+std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
+                          size_t fileCount, const std::string& warning, AmplitudeScale scale) {
+    std::string summary = entries.size() == fileCount
+                                  ? Count(fileCount, "vibrator", "vibrators")
+                                  : std::to_string(entries.size()) + " of " +
+                                            Count(fileCount, "vibrator", "vibrators");
+    summary += ", a picture each. Amplitude: ";
+    summary += scale == AmplitudeScale::kShared ? "one scale for every wave of a vibrator."
+                                                : "each wave on a scale of its own.";
+    std::string out = HtmlHead(file + ": vibrator descriptions", file, summary, warning,
+                               {"#", "TYPE", "PLATFORM", "SAMPLE_RATE", "waves per slot", "pages"});
     for (const IndexEntry& entry : entries) {
         const KelVibratorDesc& desc = *entry.record;
         const std::string type = desc.mType.empty() ? "(empty TYPE)" : desc.mType;
@@ -62,11 +87,7 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
         for (const std::vector<std::vector<float>>& slot : desc.mAWaveDesc.mWaveParas) {
             waves += (waves.empty() ? "" : " \xC2\xB7 ") + std::to_string(slot.size());
         }
-        std::string pages;
-        for (size_t i = 0; i < entry.pages.size(); ++i) {
-            pages += (i == 0 ? "" : " ") + std::string("<a href=\"") + Escaped(entry.pages[i]) +
-                     "\">" + std::to_string(i + 1) + "</a>";
-        }
+        const std::string pages = PageLinks(entry.pages);
         const std::string first = entry.pages.empty() ? "" : Escaped(entry.pages[0]);
         out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
                std::to_string(entry.number) + "</td><td><a href=\"" + first + "\">" +
@@ -76,6 +97,31 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
     }
     out += "</tbody>\n</table>\n";
     if (entries.empty()) out += "<p class=\"m\">No vibrator elements were read.</p>\n";
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
+                             const std::vector<CompareIndexEntry>& entries, size_t pairCount,
+                             const std::string& warning, AmplitudeScale scale) {
+    const std::string title = oldFile + kArrow + newFile;
+    std::string summary = std::to_string(entries.size()) + " of " +
+                          Count(pairCount, "vibrator", "vibrators") +
+                          " changed, a picture each; the others read the same. Amplitude: ";
+    summary += scale == AmplitudeScale::kShared
+                       ? "one scale for every wave of a vibrator in both readings."
+                       : "each wave on a scale of its own, old and new on the same.";
+    std::string out = HtmlHead(title + ": vibrator descriptions compared", title, summary, warning,
+                               {"#", "TYPE", "change", "pages"});
+    for (const CompareIndexEntry& entry : entries) {
+        const std::string first = entry.pages.empty() ? "" : Escaped(entry.pages[0]);
+        out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
+               std::to_string(entry.number) + "</td><td><a href=\"" + first + "\">" +
+               Escaped(entry.label) + "</a></td><td>" + Escaped(entry.change) + "</td><td>" +
+               PageLinks(entry.pages) + "</td></tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+    if (entries.empty()) out += "<p class=\"m\">The two files give the same records.</p>\n";
     out += "</body>\n</html>\n";
     return out;
 }

@@ -33,6 +33,22 @@ struct IndexEntry {
 std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
                           size_t fileCount, const std::string& warning, AmplitudeScale scale);
 
+// A changed vibrator's line in the index of a folder of compared pictures: its label (TYPE or
+// TYPE#k), its number among the pairs, what changed ("3 changes", "added", "removed"), and the
+// names of its picture's pages.
+struct CompareIndexEntry {
+    std::string label;
+    size_t number;
+    std::string change;
+    std::vector<std::string> pages;
+};
+
+// The index.html of a folder of compared pictures: both files, how many vibrators changed, the
+// scale, the warning as a banner, and a line per changed vibrator linking its pictures.
+std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
+                             const std::vector<CompareIndexEntry>& entries, size_t pairCount,
+                             const std::string& warning, AmplitudeScale scale);
+
 // The pictures that vibdesc's own index.html in `folder` (ending in '/') lists; none when there
 // is no such index. Only plain names of pictures count: nothing outside the folder.
 std::set<std::string> ListedPictures(const std::string& folder);

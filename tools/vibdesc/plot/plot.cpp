@@ -1,8 +1,7 @@
 // vibdesc plot: the records that the library's ParseSingleVibratorDesc gives for a file, drawn
 // as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
 #include <cstdio>
-#include <filesystem>
-#include <set>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,71 +13,12 @@
 #include "core/read_file.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
+#include "plot/folder.h"
 #include "plot/index_html.h"
 #include "plot/options.h"
 #include "plot/picture.h"
 
 namespace vibdesc {
-namespace {
-
-// Whether OUT names a folder of pictures rather than one picture: it ends in '/' or is a folder.
-bool IsFolder(const std::string& output) {
-    std::error_code ignored;
-    return !output.empty() &&
-           (output.back() == '/' || std::filesystem::is_directory(output, ignored));
-}
-
-// One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
-// The pictures that an earlier run listed there and this one does not write again are removed;
-// nothing else in the folder is touched.
-bool WriteFolder(const std::string& folder, const std::string& file,
-                 const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
-                 size_t fileCount, const std::string& warning, AmplitudeScale scale,
-                 const OutputGuard& guard) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    const std::set<std::string> listed = ListedPictures(prefix);
-    const auto mayWrite = [&](const std::string& name) {
-        return MayWrite("plot", guard, prefix + name, listed.count(name) > 0);
-    };
-    // Every first page and the index are known before drawing: a folder that holds someone
-    // else's file under one of those names is refused before anything in it changes.
-    if (!mayWrite("index.html")) return false;
-    for (size_t i = 0; i < descs.size(); ++i) {
-        if (!mayWrite(PictureName(numbers[i], fileCount, descs[i].mType, 1))) return false;
-    }
-    std::set<std::string> written;
-    std::vector<IndexEntry> entries;
-    for (size_t i = 0; i < descs.size(); ++i) {
-        PlotOptions options;
-        options.scale = scale;
-        options.numbers = {numbers[i]};
-        options.fileCount = fileCount;
-        const std::vector<std::string> pages = PlotSvgPages(file, {descs[i]}, warning, options);
-        IndexEntry entry{&descs[i], numbers[i], {}};
-        for (size_t page = 0; page < pages.size(); ++page) {
-            const std::string name = PictureName(numbers[i], fileCount, descs[i].mType, page + 1);
-            if (!mayWrite(name) || !WriteOutput("plot", prefix + name, pages[page])) return false;
-            written.insert(name);
-            entry.pages.push_back(name);
-        }
-        entries.push_back(std::move(entry));
-    }
-    if (!WriteOutput("plot", prefix + "index.html",
-                     PlotIndexHtml(file, entries, fileCount, warning, scale))) {
-        return false;
-    }
-    RemoveStalePictures(guard, prefix, listed, written);
-    return true;
-}
-
-}  // namespace
 
 int RunPlot(int argc, char** argv) {
     // Two readings on the same charts take a command line of their own (compare.cpp).
@@ -98,11 +38,7 @@ int RunPlot(int argc, char** argv) {
     std::string type;
     const CLI::Option* typeOption = AddTypeOption(app, type);
     AmplitudeScale scale = AmplitudeScale::kShared;
-    AddChoice<AmplitudeScale>(
-            app, "--scale", scale,
-            "shared (default): every wave of a vibrator on one amplitude scale; "
-            "per-wave: each wave fills its own chart",
-            {{"shared", AmplitudeScale::kShared}, {"per-wave", AmplitudeScale::kPerWave}});
+    AddScaleOption(app, scale, "every wave of a vibrator");
     bool overwrite = false;
     app.add_flag("--overwrite", overwrite,
                  "replace an existing file that vibdesc did not write (never FILE itself)");
@@ -179,14 +115,30 @@ int RunPlot(int argc, char** argv) {
 
     const std::string warning = stopped ? kStoppedMessage : "";
     if (IsFolder(output)) {
-        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale, guard)) return 1;
+        std::vector<FolderPicture> pictures;
+        for (size_t i = 0; i < descs.size(); ++i) pictures.push_back({numbers[i], descs[i].mType});
+        const auto pagesOf = [&](size_t i) {
+            PlotOptions options;
+            options.scale = scale;
+            options.numbers = {numbers[i]};
+            options.fileCount = fileCount;
+            return PlotSvgPages(file, {descs[i]}, warning, options);
+        };
+        const auto indexOf = [&](const std::vector<std::vector<std::string>>& names) {
+            std::vector<IndexEntry> entries;
+            for (size_t i = 0; i < descs.size(); ++i) {
+                entries.push_back({&descs[i], numbers[i], names[i]});
+            }
+            return PlotIndexHtml(file, entries, fileCount, warning, scale);
+        };
+        if (!WriteFolder(output, guard, fileCount, pictures, pagesOf, indexOf)) return 1;
     } else {
         PlotOptions options;
         options.scale = scale;
         options.numbers = numbers;
         options.fileCount = fileCount;
-        const std::vector<std::string> pages = PlotSvgPages(file, descs, warning, options);
-        if (pages.size() > 1) {
+        const std::optional<std::string> svg = PlotSvgWithin(file, descs, warning, options);
+        if (!svg) {
             std::fprintf(stderr,
                          "vibdesc plot: %s: the picture of %zu %s would be taller than the %d "
                          "pixels that SVG renderers take; draw one picture per vibrator with "
@@ -195,7 +147,7 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, pages[0])) return 1;
+        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
     }
     if (stopped) {
         SayReadTrouble("plot", file, read);
