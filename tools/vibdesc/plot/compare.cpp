@@ -46,7 +46,9 @@ bool IsPlotCompare(int argc, char** argv) {
 int RunPlotCompare(int argc, char** argv) {
     CLI::App app(
             "Draws what the library reads from two description files on the same charts: the "
-            "old reading's waves under the new one's in another colour, changed waves framed.",
+            "old reading's waves under the new one's in another colour, changed waves framed; as "
+            "one SVG "
+            "picture, or as one picture per vibrator that changed with an index.html in a folder.",
             "vibdesc plot");
     std::vector<std::string> files;
     app.add_option("--compare", files, "the description files before and after the change")
@@ -61,7 +63,7 @@ int RunPlotCompare(int argc, char** argv) {
     std::string type;
     const CLI::Option* typeOption = AddTypeOption(app, type);
     AmplitudeScale scale = AmplitudeScale::kShared;
-    AddScaleOption(app, scale, "every wave of a vibrator, old and new");
+    AddScaleOption(app, scale, "every wave of a vibrator in both readings");
     double tolerance = 0;
     AddToleranceOption(app, tolerance, "samples and other real numbers");
     bool overwrite = false;
@@ -69,9 +71,10 @@ int RunPlotCompare(int argc, char** argv) {
                  "replace an existing file that vibdesc did not write (never OLD or NEW)");
     app.footer(
             "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
-            " pixels is more than SVG renderers take: such a pair of files is refused as\n"
-            "one picture, and '-o DIR/' draws one picture per vibrator that changed (in pages\n"
-            "where one alone is that tall), listed in DIR/index.html.\n"
+            " pixels is more than SVG renderers take: such a\n"
+            "pair of files is refused as one picture, and '-o DIR/' draws one picture per\n"
+            "vibrator that changed (in pages where one alone is that tall), listed in\n"
+            "DIR/index.html; a vibrator that reads the same gets no picture.\n"
             "\nExit status:\n"
             "  0  both files were read to their ends and drawn\n"
             "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
