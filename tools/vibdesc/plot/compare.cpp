@@ -119,28 +119,28 @@ int RunPlotCompare(int argc, char** argv) {
     options.tolerance = tolerance;
     options.scale = scale;
     if (IsFolder(output)) {
+        std::vector<size_t> changed;
         std::vector<FolderPicture> pictures;
         for (size_t i = 0; i < comparison.pairs.size(); ++i) {
             if (!PairChanged(comparison, i)) continue;
-            options.pairs.push_back(i);
+            changed.push_back(i);
             pictures.push_back({i + 1, comparison.pairs[i].label});
         }
         const auto pagesOf = [&](size_t i) {
             CompareOptions one = options;
-            one.pairs = {options.pairs[i]};
+            one.pairs = {changed[i]};
             return PlotCompareSvgPages(oldFile, newFile, comparison, stopped, one);
         };
         const auto indexOf = [&](const std::vector<std::vector<std::string>>& names) {
             std::vector<CompareIndexEntry> entries;
-            for (size_t i = 0; i < options.pairs.size(); ++i) {
-                const RecordPair& pair = comparison.pairs[options.pairs[i]];
+            for (size_t i = 0; i < changed.size(); ++i) {
+                const RecordPair& pair = comparison.pairs[changed[i]];
                 const std::string change =
                         pair.oldRecord == nullptr ? std::string("added")
                         : pair.newRecord == nullptr
                                 ? std::string("removed")
-                                : Count(comparison.ofPair[options.pairs[i]].size(), "change",
-                                        "changes");
-                entries.push_back({pair.label, options.pairs[i] + 1, change, names[i]});
+                                : Count(comparison.ofPair[changed[i]].size(), "change", "changes");
+                entries.push_back({pair.label, changed[i] + 1, change, names[i]});
             }
             return CompareIndexHtml(oldFile, newFile, entries, comparison.pairs.size(), stopped,
                                     scale);
