@@ -800,8 +800,8 @@ std::string ManyWaves(int vibrators, int waves, int changedIn = 0, int changed =
 }
 
 // A picture too tall for one file is refused from its layout, in both forms of plot: the refusal
-// needs about the memory of reading the file and drawing one of its vibrators, far less than
-// the picture it would have drawn.
+// needs about the memory of the same command drawing one of the vibrators (reading the files
+// included), far less than the picture it would have drawn.
 TEST(Plot, TooTallPictureIsRefusedWithoutDrawingIt) {
     // Empty waves: a few bytes each in the file, a chart each in the picture.
     constexpr int kVibrators = 70;
@@ -815,9 +815,17 @@ TEST(Plot, TooTallPictureIsRefusedWithoutDrawingIt) {
     xml.clear();
     xml.shrink_to_fit();
 
+    // The whole picture would be about as large as the first vibrator's, times the vibrators.
+    std::vector<KelVibratorDesc> records;
+    ASSERT_EQ(ParseSingleVibratorDesc(records, file.path().c_str()), 0);
+    ASSERT_EQ(records.size(), static_cast<size_t>(kVibrators));
+    const double wouldDraw =
+            static_cast<double>(vibdesc::PlotSvg("f.xml", {records[0]}, "").size()) * kVibrators;
+    EXPECT_GT(wouldDraw, 30e6);
+
     const struct {
         const char* name;
-        std::vector<std::string> args;
+        std::vector<std::string> args;  // the refused picture; with "--type V1", one vibrator's
         std::string err;
     } cases[] = {
             {"plot",
@@ -827,31 +835,38 @@ TEST(Plot, TooTallPictureIsRefusedWithoutDrawingIt) {
              {"plot", "--compare", file.path(), file.path(), "-o", "-"},
              "draw one picture per vibrator that differs with '-o DIR/'"},
     };
-    const ToolRun oneVibrator = RunVibdesc({"plot", file.path(), "--type", "V1", "-o", "-"});
-    ASSERT_EQ(oneVibrator.status, 0) << oneVibrator.err;
-    std::vector<long> peaks;
+    // Under AddressSanitizer freed memory waits in a quarantine and would count in the peak: the
+    // children measured here hand it back at once. Other builds ignore the variable.
+    const struct QuarantineOff {
+        std::optional<std::string> kept;
+        QuarantineOff() {
+            if (const char* options = std::getenv("ASAN_OPTIONS")) kept = options;
+            const std::string off = kept ? *kept + ":quarantine_size_mb=0" : "quarantine_size_mb=0";
+            ::setenv("ASAN_OPTIONS", off.c_str(), 1);
+        }
+        ~QuarantineOff() {
+            if (kept) {
+                ::setenv("ASAN_OPTIONS", kept->c_str(), 1);
+            } else {
+                ::unsetenv("ASAN_OPTIONS");
+            }
+        }
+    } quarantineOff;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> oneArgs = c.args;
+        oneArgs.insert(oneArgs.end(), {"--type", "V1"});
+        const ToolRun oneVibrator = RunVibdesc(oneArgs);
+        ASSERT_EQ(oneVibrator.status, 0) << oneVibrator.err;
+        EXPECT_GT(oneVibrator.peakKiB, 0);
         const ToolRun run = RunVibdesc(c.args);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(Contains(run.err, "taller than the 32000 pixels")) << run.err;
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
         EXPECT_EQ(run.out, "");
-        peaks.push_back(run.peakKiB);
-    }
-
-    // The whole picture would be about as large as the first vibrator's, times the vibrators.
-    std::vector<KelVibratorDesc> records;
-    ASSERT_EQ(ParseSingleVibratorDesc(records, file.path().c_str()), 0);
-    ASSERT_EQ(records.size(), static_cast<size_t>(kVibrators));
-    const double wouldDraw =
-            static_cast<double>(vibdesc::PlotSvg("f.xml", {records[0]}, "").size()) * kVibrators;
-    EXPECT_GT(wouldDraw, 30e6);
-    EXPECT_GT(oneVibrator.peakKiB, 0);
-    for (const long peak : peaks) {
-        EXPECT_LT(static_cast<double>(peak - oneVibrator.peakKiB) * 1024, wouldDraw / 4)
-                << peak << " KiB, " << oneVibrator.peakKiB << " KiB for one vibrator, against a "
-                << "picture of " << wouldDraw << " bytes";
+        EXPECT_LT(static_cast<double>(run.peakKiB - oneVibrator.peakKiB) * 1024, wouldDraw / 4)
+                << run.peakKiB << " KiB, " << oneVibrator.peakKiB
+                << " KiB for one vibrator, against a picture of " << wouldDraw << " bytes";
     }
 }
 
