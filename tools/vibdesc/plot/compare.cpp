@@ -2,8 +2,7 @@
 // same charts, so that a retuned wave shows over the one it replaces.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "core/log_sink.h"
 #include "core/output.h"
 #include "core/read_file.h"
-#include "core/record_diff.h"
 #include "core/text.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
@@ -34,44 +32,41 @@ std::vector<KelVibratorDesc> OfType(std::vector<KelVibratorDesc> records, const 
     return kept;
 }
 
-// One picture per vibrator that differs between the readings, and the index that lists them; the
-// vibrators that read the same get none. As plot's own folder, an earlier run's pictures go.
+// One picture per vibrator that differs between the readings (in pages where one alone is too
+// tall), and the index that lists them; the vibrators that read the same get none. As plot's own
+// folder, an earlier run's pictures go. One picture is drawn at a time.
 bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
-                        const std::vector<KelVibratorDesc>& oldRecords, const std::string& newFile,
-                        const std::vector<KelVibratorDesc>& newRecords, double tolerance,
-                        const std::string& warning, AmplitudeScale scale,
+                        const std::string& newFile, const Comparison& comparison,
+                        const std::string& warning, const CompareOptions& options,
                         const OutputGuard& guard) {
-    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
-    const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
-    std::map<std::string, size_t> changesOf;
-    for (const Change& change : changes) ++changesOf[change.vibrator];
+    const size_t pairCount = comparison.pairs.size();
     std::vector<CompareIndexEntry> entries;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const auto found = changesOf.find(pairs[i].label);
-        if (found == changesOf.end()) continue;
-        const std::string status = pairs[i].oldRecord == nullptr ? "added"
-                                   : pairs[i].newRecord == nullptr
-                                           ? "removed"
-                                           : Count(found->second, "change", "changes");
-        entries.push_back({i + 1, pairs[i].label, status,
-                           PictureName(i + 1, pairs.size(), pairs[i].label, 1)});
+    std::vector<std::string> firstPages;
+    for (size_t i = 0; i < pairCount; ++i) {
+        if (!PairChanged(comparison, i)) continue;
+        const RecordPair& pair = comparison.pairs[i];
+        const std::string status = pair.oldRecord == nullptr   ? std::string("added")
+                                   : pair.newRecord == nullptr ? std::string("removed")
+                                                               : Count(comparison.ofPair[i].size(),
+                                                                       "change", "changes");
+        entries.push_back({i + 1, pair.label, status, {}});
+        firstPages.push_back(PictureName(i + 1, pairCount, pair.label, 1));
     }
-    std::vector<std::string> names;
-    for (const CompareIndexEntry& entry : entries) names.push_back(entry.picture);
     PictureFolder folder;
-    if (!OpenPictureFolder(output, guard, names, folder)) return false;
-    for (const CompareIndexEntry& entry : entries) {
-        const RecordPair& pair = pairs[entry.number - 1];
-        std::vector<KelVibratorDesc> oldOne;
-        std::vector<KelVibratorDesc> newOne;
-        if (pair.oldRecord != nullptr) oldOne.push_back(*pair.oldRecord);
-        if (pair.newRecord != nullptr) newOne.push_back(*pair.newRecord);
-        const std::string svg =
-                PlotCompareSvg(oldFile, oldOne, newFile, newOne, tolerance, warning, scale);
-        if (!WriteIntoFolder(folder, entry.picture, svg)) return false;
+    if (!OpenPictureFolder(output, guard, firstPages, folder)) return false;
+    for (CompareIndexEntry& entry : entries) {
+        CompareOptions one = options;
+        one.pairs = {entry.number - 1};
+        const std::vector<std::string> pages =
+                PlotCompareSvgPages(oldFile, newFile, comparison, warning, one);
+        for (size_t page = 0; page < pages.size(); ++page) {
+            const std::string name = PictureName(entry.number, pairCount, entry.label, page + 1);
+            if (!WriteIntoFolder(folder, name, pages[page])) return false;
+            entry.pages.push_back(name);
+        }
     }
     return CloseWithIndex(
-            folder, CompareIndexHtml(oldFile, newFile, entries, pairs.size(), warning, scale));
+            folder, CompareIndexHtml(oldFile, newFile, entries, pairCount, warning, options.scale));
 }
 
 }  // namespace
@@ -88,7 +83,9 @@ bool IsPlotCompare(int argc, char** argv) {
 int RunPlotCompare(int argc, char** argv) {
     CLI::App app(
             "Draws what the library reads from two description files on the same charts: the "
-            "old reading's waves under the new one's in another colour, changed waves framed.",
+            "old reading's waves under the new one's in another colour, changed waves framed; as "
+            "one SVG picture, or as one picture per vibrator that differs with an index.html in "
+            "a folder.",
             "vibdesc plot");
     std::vector<std::string> files;
     app.add_option("--compare", files, "the description files before and after the change")
@@ -111,7 +108,12 @@ int RunPlotCompare(int argc, char** argv) {
     bool overwrite = false;
     AddOverwriteOption(app, overwrite, "OLD or NEW");
     app.footer(
-            "Exit status:\n"
+            "A picture taller than " + std::to_string(static_cast<int>(kMaxPictureHeight)) +
+            " pixels is more than SVG renderers take: such a\n"
+            "pair of files is refused as one picture, and '-o DIR/' draws one picture per\n"
+            "vibrator that differs (in pages where one alone is that tall), listed in\n"
+            "DIR/index.html; a vibrator that reads the same gets no picture.\n"
+            "\nExit status:\n"
             "  0  both files were read to their ends and drawn\n"
             "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
             "     written or is too tall for one SVG, or a reading stopped at a vibrator element\n"
@@ -150,20 +152,20 @@ int RunPlotCompare(int argc, char** argv) {
             return 1;
         }
     }
+    const Comparison comparison = CompareReadings(oldRecords, newRecords, tolerance);
+    CompareOptions options;
+    options.tolerance = tolerance;
+    options.scale = scale;
     if (IsFolder(output)) {
-        if (!WriteCompareFolder(output, oldFile, oldRecords, newFile, newRecords, tolerance,
-                                stopped, scale, guard)) {
+        if (!WriteCompareFolder(output, oldFile, newFile, comparison, stopped, options, guard)) {
             return 1;
         }
         return stopped.empty() ? 0 : 1;
     }
-    const std::string svg =
-            PlotCompareSvg(oldFile, oldRecords, newFile, newRecords, tolerance, stopped, scale);
-    // The bound of plot's own pictures: a taller one is more than SVG renderers take.
-    const size_t svgTag = svg.find("<svg ");
-    const size_t heightAt = svg.find(" height=\"", svgTag);
-    if (svgTag != std::string::npos && heightAt != std::string::npos &&
-        std::strtod(svg.c_str() + heightAt + 9, nullptr) > kMaxPictureHeight) {
+    // Laid out first: a picture too tall is refused before any of it is drawn.
+    const std::optional<std::string> svg =
+            PlotCompareSvgWithin(oldFile, newFile, comparison, stopped, options);
+    if (!svg) {
         std::fprintf(stderr,
                      "vibdesc plot: the compared picture would be taller than the %d pixels that "
                      "SVG renderers take; draw one picture per vibrator that differs with "
@@ -171,7 +173,7 @@ int RunPlotCompare(int argc, char** argv) {
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, svg)) return 1;
+    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
     return stopped.empty() ? 0 : 1;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +75,7 @@ const char* WaveStatus(const WaveSide& a, const WaveSide& b, const NumbersDiff& 
 
 // The chart of one wave of both readings with its top-left corner at (x, y).
 void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t number,
-                  double tolerance, double x, double y, const std::optional<ValueRange>& shared) {
+                  double tolerance, const std::optional<ValueRange>& shared, double x, double y) {
     static const std::vector<float> kNone;
     const std::vector<float>& oldWave = a.samples != nullptr ? *a.samples : kNone;
     const std::vector<float>& newWave = b.samples != nullptr ? *b.samples : kNone;
@@ -84,10 +86,12 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
     const bool removed = status == "removed";
     OpenChart(out, "chart " + status, x, y);
 
-    // One value range for both readings: the vibrator's, or the chart's own.
+    // One value range for both readings: the pair's, or the two waves'.
     ValueRange both{0, 0};
-    Widen(both, oldWave);
-    Widen(both, newWave);
+    if (!shared) {
+        Widen(both, oldWave);
+        Widen(both, newWave);
+    }
     const ValueRange range = shared ? *shared : Settled(both);
     const size_t span = std::max(oldWave.size(), newWave.size());
 
@@ -156,14 +160,15 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
     out += "</g>\n";
 }
 
-// One strength slot of both readings from `top`. Returns the bottom.
-double CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a,
-                      const KelVibratorAWaveDesc* b, size_t slot, double tolerance,
-                      const std::string& id, double top, const std::optional<ValueRange>& shared) {
+// One strength slot of both readings as laid out: its label, then those of its charts that
+// reach into `band`.
+void CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a, const KelVibratorAWaveDesc* b,
+                    size_t slot, double tolerance, const std::optional<ValueRange>& shared,
+                    const std::string& id, const SlotRowLayout& row, const Band& band) {
     const size_t oldCount = WaveCount(a, slot);
     const size_t newCount = WaveCount(b, slot);
-    const size_t count = std::max(oldCount, newCount);
-    const double bottom = SlotRowBottom(top, count, kCompareChartHeight);
+    const size_t count = row.count;
+    const double top = row.top;
 
     out += "<g id=\"" + id + "\" class=\"slot\">\n";
     Line(out, kInnerLeft, top, kInnerRight, top, "rule");
@@ -175,13 +180,15 @@ double CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a,
 
     const double chartsTop = SlotChartsTop(top);
     if (count == 0) EmptySlot(out, chartsTop);
-    for (size_t i = 0; i < count; ++i) {
+    const size_t lines = (count + kChartsPerLine - 1) / kChartsPerLine;
+    const auto [first, last] =
+            InBand(band, chartsTop, kCompareChartHeight + kChartGapY, kCompareChartHeight, lines);
+    for (size_t i = first * kChartsPerLine; i < std::min(count, last * kChartsPerLine); ++i) {
         const Point at = ChartOrigin(i, chartsTop, kCompareChartHeight);
-        CompareChart(out, SideOf(a, slot, i), SideOf(b, slot, i), i + 1, tolerance, at.x, at.y,
-                     shared);
+        CompareChart(out, SideOf(a, slot, i), SideOf(b, slot, i), i + 1, tolerance, shared, at.x,
+                     at.y);
     }
     out += "</g>\n";
-    return bottom;
 }
 
 // Lines of the changes that the charts do not show, at most this many.
@@ -192,19 +199,44 @@ bool OnTheCharts(const Change& change) {
            (change.path[1] == "waveParas" || change.path[1] == "waveLengths");
 }
 
-// One pair's card from `top`: the header and tables of the new reading (the old one for a
-// removed vibrator), the changes outside the waves as lines, then both readings' slots.
-double CompareCard(std::string& out, const RecordPair& pair, const std::vector<Change>& changes,
-                   size_t index, size_t count, double tolerance, AmplitudeScale scale, double top) {
-    const KelVibratorDesc& desc = pair.newRecord != nullptr ? *pair.newRecord : *pair.oldRecord;
-    const std::string id = "v" + std::to_string(index);
-    std::vector<std::string> lines;
-    size_t pairChanges = 0;
-    for (const Change& change : changes) {
-        if (change.vibrator != pair.label) continue;
-        ++pairChanges;
-        if (!OnTheCharts(change)) lines.push_back(change.text);
+// The record whose header and tables a pair's card shows: the new one, or the old one of a
+// removed vibrator.
+const KelVibratorDesc& Shown(const RecordPair& pair) {
+    return pair.newRecord != nullptr ? *pair.newRecord : *pair.oldRecord;
+}
+
+// The lines under a card's header: the changes outside the waves.
+std::vector<const Change*> ChangeLines(const std::vector<const Change*>& changes) {
+    std::vector<const Change*> lines;
+    for (const Change* change : changes) {
+        if (!OnTheCharts(*change)) lines.push_back(change);
     }
+    return lines;
+}
+
+// How many lines the card gives them: at most kChangeLines, and one that counts the rest.
+size_t LineCount(size_t changeLines) {
+    return std::min(changeLines, kChangeLines) + (changeLines > kChangeLines ? 1 : 0);
+}
+
+// The range that every wave of both readings of a pair shares.
+ValueRange PairRange(const RecordPair& pair) {
+    ValueRange range{0, 0};
+    for (const KelVibratorDesc* record : {pair.oldRecord, pair.newRecord}) {
+        if (record == nullptr) continue;
+        for (const std::vector<std::vector<float>>& waves : record->mAWaveDesc.mWaveParas) {
+            for (const std::vector<float>& wave : waves) Widen(range, wave);
+        }
+    }
+    return Settled(range);
+}
+
+// One pair's card as laid out, those of its parts that reach into `band`.
+void CompareCard(std::string& out, const RecordPair& pair,
+                 const std::vector<const Change*>& changes, const CardLayout& card, size_t index,
+                 size_t count, const CompareOptions& options, const Band& band) {
+    const std::string id = "v" + std::to_string(index);
+    const size_t pairChanges = changes.size();
     const char* status = pair.oldRecord == nullptr   ? "added"
                          : pair.newRecord == nullptr ? "removed"
                          : pairChanges > 0           ? "changed"
@@ -218,46 +250,48 @@ double CompareCard(std::string& out, const RecordPair& pair, const std::vector<C
                               : pairChanges > 0           ? "s b tchg end"
                                                           : "s m end";
 
-    std::string body;
-    Text(body, kInnerLeft, top + 30, "type", pair.label);
-    Text(body, kInnerRight, top + 18, "s m end",
-         "vibrator " + std::to_string(index) + " of " + std::to_string(count));
-    Text(body, kInnerRight, top + 34, statusClass, statusText);
-    const double bandBottom = HeaderFacts(body, desc, top + 42) + 4;
-    double y = bandBottom + 8;
+    OpenCard(out, id, std::string("vibrator ") + status, card);
+    const double top = card.top;
+    if (Shows(band, top, card.bandBottom)) {
+        Text(out, kInnerLeft, top + 30, "type", pair.label);
+        Text(out, kInnerRight, top + 18, "s m end",
+             "vibrator " + std::to_string(index) + " of " + std::to_string(count));
+        Text(out, kInnerRight, top + 34, statusClass, statusText);
+        DrawFacts(out, card.facts);
+    }
+    const std::vector<const Change*> lines = ChangeLines(changes);
+    double y = card.linesTop;
     for (size_t i = 0; i < lines.size() && i < kChangeLines; ++i) {
-        Text(body, kInnerLeft, y + 12, "s tchg", lines[i]);
+        if (Shows(band, y, y + 16)) Text(out, kInnerLeft, y + 12, "s tchg", lines[i]->text);
         y += 16;
     }
-    if (lines.size() > kChangeLines) {
-        Text(body, kInnerLeft, y + 12, "s m i",
+    if (lines.size() > kChangeLines && Shows(band, y, y + 16)) {
+        Text(out, kInnerLeft, y + 12, "s m i",
              "\xE2\x80\xA6 and " + std::to_string(lines.size() - kChangeLines) +
                      " more ('vibdesc diff' lists them all)");
-        y += 16;
     }
-    Cuts unusedCuts;  // a compared picture is one page
-    y = Tables(body, RecordTables(desc), y + 6, unusedCuts) + 16;
+    DrawTables(out, card.tables, band);
+
+    std::optional<ValueRange> shared;
+    if (options.scale == AmplitudeScale::kShared) shared = PairRange(pair);
+    if (Shows(band, card.scaleTop, card.scaleTop + 22)) {
+        Text(out, kInnerLeft, card.scaleTop + 14, "s m",
+             shared ? "amplitude: one scale for every wave of this vibrator in both readings, " +
+                              AxisText(shared->lo) + " to " + AxisText(shared->hi)
+                    : std::string("amplitude: each wave on a scale of its own, old and new "
+                                  "on the same"));
+    }
     const KelVibratorAWaveDesc* a =
             pair.oldRecord != nullptr ? &pair.oldRecord->mAWaveDesc : nullptr;
     const KelVibratorAWaveDesc* b =
             pair.newRecord != nullptr ? &pair.newRecord->mAWaveDesc : nullptr;
-    // The shared scale spans both readings, so that old and new compare at a glance.
-    std::optional<ValueRange> shared;
-    if (scale == AmplitudeScale::kShared) {
-        ValueRange range{0, 0};
-        for (const KelVibratorAWaveDesc* side : {a, b}) {
-            if (side == nullptr) continue;
-            for (const std::vector<std::vector<float>>& waves : side->mWaveParas) {
-                for (const std::vector<float>& wave : waves) Widen(range, wave);
-            }
-        }
-        shared = Settled(range);
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+        const SlotRowLayout& row = card.slots[slot];
+        if (!Shows(band, row.top, row.bottom)) continue;
+        CompareSlotRow(out, a, b, slot, options.tolerance, shared,
+                       id + "-slot" + std::to_string(slot), row, band);
     }
-    for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
-        y = CompareSlotRow(body, a, b, slot, tolerance, id + "-slot" + std::to_string(slot), y,
-                           shared);
-    }
-    return FramedCard(out, id, std::string("vibrator ") + status, body, top, bandBottom, y);
+    out += "</g>\n";
 }
 
 // Which colour is which file, and what the frames mean.
@@ -284,35 +318,132 @@ double CompareLegend(std::string& out, const std::string& oldFile, const std::st
     return y + 10;
 }
 
+// The height of the title band and the legend.
+double CompareHeadHeight(const std::string& warning) {
+    return TitleBandHeight(!warning.empty()) + 58 + 10;
+}
+
+// The pairs drawn: those the options name, or every one.
+std::vector<size_t> Drawn(const Comparison& comparison, const CompareOptions& options) {
+    if (!options.pairs.empty()) return options.pairs;
+    std::vector<size_t> all(comparison.pairs.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
+}
+
+PictureLayout LayOutCompared(const Comparison& comparison, const std::vector<size_t>& drawn,
+                             const std::string& warning) {
+    std::vector<CardContent> contents;
+    contents.reserve(drawn.size());
+    for (const size_t i : drawn) {
+        const RecordPair& pair = comparison.pairs[i];
+        CardContent content = RecordContent(Shown(pair));
+        content.lines = LineCount(ChangeLines(comparison.ofPair[i]).size());
+        content.chartHeight = kCompareChartHeight;
+        const KelVibratorAWaveDesc* a =
+                pair.oldRecord != nullptr ? &pair.oldRecord->mAWaveDesc : nullptr;
+        const KelVibratorAWaveDesc* b =
+                pair.newRecord != nullptr ? &pair.newRecord->mAWaveDesc : nullptr;
+        for (size_t slot = 0; slot < kSlots; ++slot) {
+            content.charts[slot] = std::max(WaveCount(a, slot), WaveCount(b, slot));
+        }
+        contents.push_back(std::move(content));
+    }
+    return LayOutPicture(CompareHeadHeight(warning), std::move(contents));
+}
+
+// One page of the compared picture, as Page draws one of the plain picture.
+std::string ComparePage(const std::string& oldFile, const std::string& newFile,
+                        const Comparison& comparison, const std::vector<size_t>& drawn,
+                        const std::string& warning, const CompareOptions& options,
+                        const PictureLayout& layout, double top, double height, size_t page,
+                        size_t pages) {
+    const Band band = PageBand(top, height, pages);
+    const std::string title = oldFile + kArrow + newFile;
+    std::string out = PageStart(title + ": vibrator descriptions compared",
+                                std::string(kStyle) + kCompareStyle, top, height, page, pages);
+    if (Shows(band, 0, layout.cardsTop)) {
+        size_t changes = 0;
+        for (const size_t i : drawn) changes += comparison.ofPair[i].size();
+        const double y = TitleBand(out, title, changes == 0 ? "m end" : "tchg end",
+                                   changes == 0 ? std::string("the same records")
+                                                : Count(changes, "change", "changes"),
+                                   warning);
+        CompareLegend(out, oldFile, newFile, y);
+        if (drawn.empty()) NoVibrators(out, layout.cardsTop);
+    }
+    const auto first =
+            std::partition_point(layout.cards.begin(), layout.cards.end(),
+                                 [&](const CardLayout& card) { return card.bottom <= band.top; });
+    for (auto card = first; card != layout.cards.end() && card->top < band.bottom; ++card) {
+        const size_t i = drawn[static_cast<size_t>(card - layout.cards.begin())];
+        CompareCard(out, comparison.pairs[i], comparison.ofPair[i], *card, i + 1,
+                    comparison.pairs.size(), options, band);
+    }
+    PageEnd(out, title, top, page, pages);
+    return out;
+}
+
 }  // namespace
+
+Comparison CompareReadings(const std::vector<KelVibratorDesc>& oldRecords,
+                           const std::vector<KelVibratorDesc>& newRecords, double tolerance) {
+    Comparison comparison;
+    comparison.pairs = MatchRecords(oldRecords, newRecords);
+    comparison.changes = DiffRecords(oldRecords, newRecords, tolerance);
+    comparison.ofPair.resize(comparison.pairs.size());
+    std::map<std::string, size_t> byLabel;
+    for (size_t i = 0; i < comparison.pairs.size(); ++i) byLabel[comparison.pairs[i].label] = i;
+    for (const Change& change : comparison.changes) {
+        const auto pair = byLabel.find(change.vibrator);
+        if (pair != byLabel.end()) comparison.ofPair[pair->second].push_back(&change);
+    }
+    return comparison;
+}
+
+bool PairChanged(const Comparison& comparison, size_t pair) {
+    return !comparison.ofPair[pair].empty();
+}
+
+std::optional<std::string> PlotCompareSvgWithin(const std::string& oldFile,
+                                                const std::string& newFile,
+                                                const Comparison& comparison,
+                                                const std::string& warning,
+                                                const CompareOptions& options, double maxHeight) {
+    const std::vector<size_t> drawn = Drawn(comparison, options);
+    const PictureLayout layout = LayOutCompared(comparison, drawn, warning);
+    if (layout.height > maxHeight) return std::nullopt;
+    return ComparePage(oldFile, newFile, comparison, drawn, warning, options, layout, 0,
+                       layout.height, 1, 1);
+}
+
+std::vector<std::string> PlotCompareSvgPages(const std::string& oldFile, const std::string& newFile,
+                                             const Comparison& comparison,
+                                             const std::string& warning,
+                                             const CompareOptions& options, double maxHeight) {
+    const std::vector<size_t> drawn = Drawn(comparison, options);
+    const PictureLayout layout = LayOutCompared(comparison, drawn, warning);
+    const std::vector<std::pair<double, double>> bands =
+            PageBands(layout.height, layout.cuts, maxHeight);
+    std::vector<std::string> pages;
+    for (const auto& [bandTop, height] : bands) {
+        pages.push_back(ComparePage(oldFile, newFile, comparison, drawn, warning, options, layout,
+                                    bandTop, height, pages.size() + 1, bands.size()));
+    }
+    return pages;
+}
 
 std::string PlotCompareSvg(const std::string& oldFile,
                            const std::vector<KelVibratorDesc>& oldRecords,
                            const std::string& newFile,
                            const std::vector<KelVibratorDesc>& newRecords, double tolerance,
                            const std::string& warning, AmplitudeScale scale) {
-    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
-    const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
-    std::string body;
-    double y = TitleBand(body, oldFile + kArrow + newFile, changes.empty() ? "m end" : "tchg end",
-                         changes.empty() ? std::string("the same records")
-                                         : Count(changes.size(), "change", "changes"),
-                         warning);
-    y = CompareLegend(body, oldFile, newFile, y) + 10;
-    if (pairs.empty()) y = NoVibrators(body, y);
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        y = CompareCard(body, pairs[i], changes, i + 1, pairs.size(), tolerance, scale, y) + 16;
-    }
-    const std::string height = Num(PictureHeight(y));
-
-    std::string out = SvgStart("0", height);
-    out += "<title>" + Escaped(oldFile) + kArrow + Escaped(newFile) +
-           ": vibrator descriptions compared</title>\n";
-    out += std::string("<style>") + kStyle + kCompareStyle + "</style>\n";
-    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    out += body;
-    out += "</svg>\n";
-    return out;
+    const Comparison comparison = CompareReadings(oldRecords, newRecords, tolerance);
+    CompareOptions options;
+    options.tolerance = tolerance;
+    options.scale = scale;
+    return *PlotCompareSvgWithin(oldFile, newFile, comparison, warning, options,
+                                 std::numeric_limits<double>::infinity());
 }
 
 }  // namespace vibdesc

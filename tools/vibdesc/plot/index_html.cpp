@@ -47,6 +47,16 @@ const char* ScaleWords(AmplitudeScale scale) {
                                             : "each wave on a scale of its own.";
 }
 
+// The links to a picture's pages, numbered from 1.
+std::string PageLinks(const std::vector<std::string>& pages) {
+    std::string links;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        links += (i == 0 ? "" : " ") + std::string("<a href=\"") + Escaped(pages[i]) + "\">" +
+                 std::to_string(i + 1) + "</a>";
+    }
+    return links;
+}
+
 }  // namespace
 
 std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>& entries,
@@ -69,17 +79,12 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
         for (const std::vector<std::vector<float>>& slot : desc.mAWaveDesc.mWaveParas) {
             waves += (waves.empty() ? "" : " \xC2\xB7 ") + std::to_string(slot.size());
         }
-        std::string pages;
-        for (size_t i = 0; i < entry.pages.size(); ++i) {
-            pages += (i == 0 ? "" : " ") + std::string("<a href=\"") + Escaped(entry.pages[i]) +
-                     "\">" + std::to_string(i + 1) + "</a>";
-        }
         const std::string first = entry.pages.empty() ? "" : Escaped(entry.pages[0]);
         out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
                std::to_string(entry.number) + "</td><td><a href=\"" + first + "\">" +
                Escaped(type) + "</a></td><td>" + Escaped(desc.mPlatform) + "</td><td class=\"n\">" +
-               std::to_string(desc.mSampleRate) + "</td><td>" + waves + "</td><td>" + pages +
-               "</td></tr>\n";
+               std::to_string(desc.mSampleRate) + "</td><td>" + waves + "</td><td>" +
+               PageLinks(entry.pages) + "</td></tr>\n";
     }
     out += "</tbody>\n</table>\n";
     if (entries.empty()) out += "<p class=\"m\">No vibrator elements were read.</p>\n";
@@ -97,12 +102,14 @@ std::string CompareIndexHtml(const std::string& oldFile, const std::string& newF
            (entries.size() == 1 ? " differs" : " differ") +
            ", a picture each; the others read the same. Amplitude: " + ScaleWords(scale) + "</p>\n";
     if (!warning.empty()) out += "<p class=\"warn\">" + Escaped(warning) + "</p>\n";
-    out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>what</th></tr></thead>\n<tbody>\n";
+    out += "<table>\n<thead><tr><th>#</th><th>TYPE</th><th>what</th><th>pages</th></tr></"
+           "thead>\n<tbody>\n";
     for (const CompareIndexEntry& entry : entries) {
+        const std::string first = entry.pages.empty() ? "" : Escaped(entry.pages[0]);
         out += "<tr id=\"v" + std::to_string(entry.number) + "\"><td class=\"n\">" +
-               std::to_string(entry.number) + "</td><td><a href=\"" + Escaped(entry.picture) +
-               "\">" + Escaped(entry.label) + "</a></td><td>" + Escaped(entry.status) +
-               "</td></tr>\n";
+               std::to_string(entry.number) + "</td><td><a href=\"" + first + "\">" +
+               Escaped(entry.label) + "</a></td><td>" + Escaped(entry.status) + "</td><td>" +
+               PageLinks(entry.pages) + "</td></tr>\n";
     }
     out += "</tbody>\n</table>\n";
     if (entries.empty()) out += "<p class=\"m\">The two files read the same.</p>\n";

@@ -34,16 +34,16 @@ std::string PlotIndexHtml(const std::string& file, const std::vector<IndexEntry>
                           size_t fileCount, const std::string& warning, AmplitudeScale scale);
 
 // A vibrator that differs between two readings, in the index of a folder of compared pictures:
-// its number among the pairs, its label (TYPE, or TYPE#k), what changed, and its picture.
+// its number among the pairs, its label (TYPE, or TYPE#k), what changed, and its picture's pages.
 struct CompareIndexEntry {
     size_t number;
     std::string label;
     std::string status;  // "3 changes", "added", "removed"
-    std::string picture;
+    std::vector<std::string> pages;
 };
 
 // The index.html of `plot --compare -o DIR/`: both files, how many of the `pairCount` vibrators
-// differ, and a line per one that does, linking its picture.
+// differ, and a line per one that does, linking its picture's pages.
 std::string CompareIndexHtml(const std::string& oldFile, const std::string& newFile,
                              const std::vector<CompareIndexEntry>& entries, size_t pairCount,
                              const std::string& warning, AmplitudeScale scale);

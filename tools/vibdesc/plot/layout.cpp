@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace vibdesc::plot {
 
@@ -133,6 +134,128 @@ double SlotRowBottom(double top, size_t count, double chartHeight) {
 
 double PictureHeight(double bottom) {
     return std::ceil(bottom + kMargin - 16);
+}
+
+namespace {
+
+// Places labelled values in a line from `top`, wrapping at the card's edge. Returns the bottom.
+double PlaceFacts(std::vector<Fact>& facts, double top) {
+    double x = kInnerLeft;
+    double y = top;
+    for (Fact& fact : facts) {
+        const double width =
+                std::max(TextWidth(fact.label, 9.5),
+                         TextWidth(fact.value, 12, std::string_view(fact.valueClass) == "on")) +
+                26;
+        if (x > kInnerLeft && x + width > kInnerRight) {
+            x = kInnerLeft;
+            y += 34;
+        }
+        fact.at = {x, y};
+        x += width;
+    }
+    return y + 34;
+}
+
+// Places small tables side by side from `top`, wrapping at the card's edge; each row's bottom is
+// a cut. Returns the bottom.
+double PlaceTables(std::vector<Table>& tables, double top, Cuts& cuts) {
+    double x = kInnerLeft;
+    double y = top;
+    double lineBottom = top;
+    for (Table& table : tables) {
+        double nameWidth = 0;
+        double valueWidth = 0;
+        for (const auto& [name, value] : table.rows) {
+            nameWidth = std::max(nameWidth, TextWidth(name, 11));
+            valueWidth = std::max(valueWidth, TextWidth(value, 11));
+        }
+        table.nameWidth = nameWidth + 14;
+        const double titleWidth = TextWidth(table.title, 11, true) + TextWidth(table.note, 10) + 12;
+        table.width = std::max(titleWidth, table.nameWidth + valueWidth);
+        if (x > kInnerLeft && x + table.width > kInnerRight) {
+            x = kInnerLeft;
+            y = lineBottom + 12;
+        }
+        table.at = {x, y};
+        double rowY = y + kTableHeadHeight;
+        for (size_t i = 0; i < table.rows.size(); ++i) {
+            rowY += kRowHeight;
+            cuts.push_back(rowY);
+        }
+        lineBottom = std::max(lineBottom, rowY);
+        x += table.width + 36;
+    }
+    return lineBottom;
+}
+
+}  // namespace
+
+CardLayout LayOutCard(CardContent content, double top, Cuts& cuts) {
+    CardLayout card;
+    card.top = top;
+    card.chartHeight = content.chartHeight;
+    const double flagsTop = PlaceFacts(content.attributes, top + 42);
+    card.bandBottom = PlaceFacts(content.flags, flagsTop) + 4;
+    card.facts = std::move(content.attributes);
+    for (Fact& fact : content.flags) card.facts.push_back(std::move(fact));
+    cuts.push_back(card.bandBottom + 7);
+    card.linesTop = card.bandBottom + 8;
+    const double tablesTop = card.linesTop + 16 * static_cast<double>(content.lines) + 6;
+    card.tables = std::move(content.tables);
+    double y = PlaceTables(card.tables, tablesTop, cuts) + 16;
+    cuts.push_back(y);
+    card.scaleTop = y;
+    y += 22;
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+        SlotRowLayout& row = card.slots[slot];
+        cuts.push_back(y);
+        row.top = y;
+        row.count = content.charts[slot];
+        row.bottom = SlotRowBottom(y, row.count, card.chartHeight);
+        const double chartsTop = SlotChartsTop(y);
+        for (size_t line = 1; line * kChartsPerLine < row.count; ++line) {
+            cuts.push_back(chartsTop + static_cast<double>(line) * (card.chartHeight + kChartGapY) -
+                           kChartGapY / 2);
+        }
+        y = row.bottom;
+    }
+    card.bottom = y + 4;
+    return card;
+}
+
+PictureLayout LayOutPicture(double headHeight, std::vector<CardContent> contents) {
+    PictureLayout picture;
+    double y = headHeight;
+    picture.cardsTop = y;
+    if (contents.empty()) y += 24;  // the line that says there are no vibrators
+    for (CardContent& content : contents) {
+        picture.cuts.push_back(y - 8);
+        picture.cards.push_back(LayOutCard(std::move(content), y, picture.cuts));
+        y = picture.cards.back().bottom + 16;
+    }
+    picture.height = PictureHeight(y);
+    std::sort(picture.cuts.begin(), picture.cuts.end());
+    return picture;
+}
+
+std::pair<size_t, size_t> InBand(const Band& band, double first, double pitch, double extent,
+                                 size_t count) {
+    const double all = static_cast<double>(count);
+    const auto clamped = [&](double k) {
+        return k <= 0 ? size_t{0} : k >= all ? count : static_cast<size_t>(k);
+    };
+    size_t begin = clamped(std::floor((band.top - first - extent) / pitch));
+    while (begin < count && first + static_cast<double>(begin) * pitch + extent <= band.top) {
+        ++begin;
+    }
+    size_t end = clamped(std::ceil((band.bottom - first) / pitch) + 1);
+    while (end > begin && first + static_cast<double>(end - 1) * pitch >= band.bottom) --end;
+    return {begin, end};
+}
+
+double TitleBandHeight(bool warning) {
+    return kMargin + 26 + (warning ? 36 : 0);
 }
 
 std::vector<std::pair<double, double>> PageBands(double height, const Cuts& cuts,

@@ -4,7 +4,9 @@
 #ifndef VIBDESC_PLOT_LAYOUT_H
 #define VIBDESC_PLOT_LAYOUT_H
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "kel_vibrator_desc.h"
 
 namespace vibdesc::plot {
+
+inline constexpr size_t kSlots = KelVibratorAWaveDesc::kSlotCount;
 
 // Page geometry, in user units (CSS pixels at 100 %).
 inline constexpr double kPageWidth = 1000;
@@ -39,6 +43,10 @@ inline constexpr double kPlotBottom = kPlotTop + kPlotHeight;
 
 // The line above the band of a page after the first.
 inline constexpr double kContinuedHeight = 34;
+
+// A table's title line, and each of its rows.
+inline constexpr double kTableHeadHeight = 16;
+inline constexpr double kRowHeight = 17;
 
 struct Point {
     double x;
@@ -89,11 +97,103 @@ double TextWidth(std::string_view text, double size, bool bold = false);
 // `chartHeight` high.
 Point ChartOrigin(size_t i, double chartsTop, double chartHeight);
 
+// Where a slot row's charts start, below the row's top.
+inline double SlotChartsTop(double top) {
+    return top + 10;
+}
+
 // The bottom of a slot row from `top` with `count` charts, each `chartHeight` high.
 double SlotRowBottom(double top, size_t count, double chartHeight);
 
 // The height of a picture whose last card ends at `bottom` (with its gap below).
 double PictureHeight(double bottom);
+
+// A labelled value in a card's header, and where its label's line starts once laid out.
+struct Fact {
+    std::string label;
+    std::string value;
+    const char* valueClass;
+    Point at{};
+};
+
+// A small table of a card, and where its title line starts once laid out.
+struct Table {
+    std::string title;
+    std::string note;  // muted, after the title
+    std::vector<std::pair<std::string, std::string>> rows;
+    Point at{};
+    double width = 0;
+    double nameWidth = 0;  // where the values' column starts
+};
+
+// What a card holds besides its charts: the header's attributes and flags, a count of lines
+// under the header (a compared card's changes), the tables, and the charts of each slot row.
+struct CardContent {
+    std::vector<Fact> attributes;
+    std::vector<Fact> flags;
+    size_t lines = 0;
+    std::vector<Table> tables;
+    std::array<size_t, kSlots> charts{};
+    double chartHeight = kChartHeight;
+};
+
+// A slot row from `top` to `bottom` with `count` charts from SlotChartsTop(top).
+struct SlotRowLayout {
+    double top = 0;
+    double bottom = 0;
+    size_t count = 0;
+};
+
+// Where every part of a card stands: the header band from `top` to `bandBottom` with its facts,
+// the lines from `linesTop`, the tables, the scale's line from `scaleTop`, the slot rows, and
+// the frame's bottom.
+struct CardLayout {
+    double top = 0;
+    double bandBottom = 0;
+    double linesTop = 0;
+    double scaleTop = 0;
+    double bottom = 0;
+    double chartHeight = kChartHeight;
+    std::vector<Fact> facts;
+    std::vector<Table> tables;
+    std::array<SlotRowLayout, kSlots> slots{};
+};
+
+// The card of `content` from `top`, adding where it may be cut to `cuts`.
+CardLayout LayOutCard(CardContent content, double top, Cuts& cuts);
+
+// A picture of cards below a head `headHeight` high (the title and legend): where each card
+// stands, the picture's height and where it may be cut, known before anything is drawn.
+struct PictureLayout {
+    double cardsTop = 0;
+    std::vector<CardLayout> cards;
+    double height = 0;
+    Cuts cuts;  // ascending
+};
+
+PictureLayout LayOutPicture(double headHeight, std::vector<CardContent> contents);
+
+// The part of a picture that one page shows. A page draws only what reaches into its band, so
+// the pages of a picture together are about as large as the picture in one.
+struct Band {
+    double top;
+    double bottom;
+};
+
+inline constexpr Band kWholePicture{-1e12, 1e12};
+
+// Whether something from `top` to `bottom` reaches into the band.
+inline bool Shows(const Band& band, double top, double bottom) {
+    return bottom > band.top && top < band.bottom;
+}
+
+// Of `count` things stacked from `first`, one every `pitch`, each `extent` high: the range
+// [begin, end) of those that reach into the band, found without visiting the others.
+std::pair<size_t, size_t> InBand(const Band& band, double first, double pitch, double extent,
+                                 size_t count);
+
+// The height of the title band, with the warning's banner when there is one.
+double TitleBandHeight(bool warning);
 
 // The bands (top, height) of a picture `height` high cut into pages no taller than `maxHeight`:
 // each page ends at the last cut that it can hold, and every page after the first leaves room

@@ -29,12 +29,6 @@ std::string ListText(const std::vector<float>& values) {
     return text;
 }
 
-struct Fact {
-    std::string label;
-    std::string value;
-    const char* valueClass;
-};
-
 Fact Plain(std::string label, std::string value) {
     if (value.empty()) return {std::move(label), "(none)", "m i"};
     return {std::move(label), std::move(value), ""};
@@ -44,40 +38,6 @@ Fact Flag(std::string label, bool value) {
     return {std::move(label), value ? "true" : "false", value ? "on" : "m"};
 }
 
-// A line of labelled values from `top`, wrapping at the card's edge. Returns the bottom.
-double Facts(std::string& out, const std::vector<Fact>& facts, double top) {
-    double x = kInnerLeft;
-    double y = top;
-    for (const Fact& fact : facts) {
-        const double width =
-                std::max(TextWidth(fact.label, 9.5),
-                         TextWidth(fact.value, 12, std::string_view(fact.valueClass) == "on")) +
-                26;
-        if (x > kInnerLeft && x + width > kInnerRight) {
-            x = kInnerLeft;
-            y += 34;
-        }
-        Text(out, x, y + 10, "l", fact.label);
-        Text(out, x, y + 26, fact.valueClass, fact.value);
-        x += width;
-    }
-    return y + 34;
-}
-
-constexpr double kRowHeight = 17;
-
-double TableWidth(const Table& table, double& nameWidth) {
-    nameWidth = 0;
-    double valueWidth = 0;
-    for (const auto& [name, value] : table.rows) {
-        nameWidth = std::max(nameWidth, TextWidth(name, 11));
-        valueWidth = std::max(valueWidth, TextWidth(value, 11));
-    }
-    nameWidth += 14;
-    const double titleWidth = TextWidth(table.title, 11, true) + TextWidth(table.note, 10) + 12;
-    return std::max(titleWidth, nameWidth + valueWidth);
-}
-
 // The two element names of each strength slot.
 constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {
         "Fs48 / DefaultStrength", "Fs24 / StrongStrength", "Fs12 / MiniStrength",
@@ -85,37 +45,48 @@ constexpr const char* kSlotNames[KelVibratorAWaveDesc::kSlotCount] = {
 
 }  // namespace
 
-// Small tables side by side from `top`, wrapping at the card's edge. Returns the bottom.
-double Tables(std::string& out, const std::vector<Table>& tables, double top, Cuts& cuts) {
-    double x = kInnerLeft;
-    double y = top;
-    double lineBottom = top;
+void DrawTables(std::string& out, const std::vector<Table>& tables, const Band& band) {
     for (const Table& table : tables) {
-        double nameWidth = 0;
-        const double width = TableWidth(table, nameWidth);
-        if (x > kInnerLeft && x + width > kInnerRight) {
-            x = kInnerLeft;
-            y = lineBottom + 12;
+        const double x = table.at.x;
+        const double rowsTop = table.at.y + kTableHeadHeight;
+        if (!Shows(band, table.at.y,
+                   rowsTop + kRowHeight * static_cast<double>(table.rows.size()))) {
+            continue;
         }
-        out += "<text x=\"" + Num(x) + "\" y=\"" + Num(y + 11) +
-               "\" class=\"s\" xml:space=\"preserve\"><tspan class=\"b\">" + Escaped(table.title) +
-               "</tspan><tspan class=\"m\">  " + Escaped(table.note) + "</tspan></text>\n";
-        double rowY = y + 16;
-        Line(out, x, rowY, x + width, rowY, "rule");
-        for (const auto& [name, value] : table.rows) {
-            Text(out, x, rowY + 12.5, "s m", name);
-            Text(out, x + nameWidth, rowY + 12.5, "s", value);
-            rowY += kRowHeight;
-            Line(out, x, rowY, x + width, rowY, "rule");
-            cuts.push_back(rowY);
+        if (Shows(band, table.at.y, rowsTop)) {
+            out += "<text x=\"" + Num(x) + "\" y=\"" + Num(table.at.y + 11) +
+                   "\" class=\"s\" xml:space=\"preserve\"><tspan class=\"b\">" +
+                   Escaped(table.title) + "</tspan><tspan class=\"m\">  " + Escaped(table.note) +
+                   "</tspan></text>\n";
+            Line(out, x, rowsTop, x + table.width, rowsTop, "rule");
         }
-        lineBottom = std::max(lineBottom, rowY);
-        x += width + 36;
+        const auto [begin, end] = InBand(band, rowsTop, kRowHeight, kRowHeight, table.rows.size());
+        for (size_t i = begin; i < end; ++i) {
+            const double rowY = rowsTop + kRowHeight * static_cast<double>(i);
+            Text(out, x, rowY + 12.5, "s m", table.rows[i].first);
+            Text(out, x + table.nameWidth, rowY + 12.5, "s", table.rows[i].second);
+            Line(out, x, rowY + kRowHeight, x + table.width, rowY + kRowHeight, "rule");
+        }
     }
-    return lineBottom;
 }
 
-std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
+CardContent RecordContent(const KelVibratorDesc& desc) {
+    CardContent content;
+    content.attributes = {Plain("PLATFORM", desc.mPlatform),
+                          Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
+                          Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
+                          Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
+                          Plain("DESC_VER", std::to_string(desc.mDescVer)),
+                          Plain("HAP_DEV", desc.mHapDev),
+                          Plain("LED_DEV", desc.mLedDev)};
+    content.flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
+                     Flag("WEAK_VIBRATOR", desc.mIsWeak),
+                     Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
+                     Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
+    if (desc.mGoogleOnHapticEnable) {
+        content.flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
+    }
+
     Table lra{"LRA", Count(desc.mLraParas.size(), "parameter", "parameters"), {}};
     for (const auto& [name, value] : desc.mLraParas) lra.rows.emplace_back(name, NumberText(value));
     Table boundary{"BOUNDARY", Count(desc.mBoundaryParas.size(), "list", "lists"), {}};
@@ -126,41 +97,24 @@ std::vector<Table> RecordTables(const KelVibratorDesc& desc) {
     Table wave{"AWAVE", "", {}};
     wave.rows.emplace_back("WAVE_NUM", std::to_string(awave.mWaveNum));
     wave.rows.emplace_back("AWaveFreq", ListText(awave.mAWaveFreq));
-    return {lra, boundary, wave};
+    content.tables = {std::move(lra), std::move(boundary), std::move(wave)};
+    return content;
 }
 
-// A card's header facts: the vibrator's attributes, then its flags; the bottom of the last line.
-double HeaderFacts(std::string& body, const KelVibratorDesc& desc, double top) {
-    const double y = Facts(body,
-                           {Plain("PLATFORM", desc.mPlatform),
-                            Plain("SAMPLE_RATE", std::to_string(desc.mSampleRate)),
-                            Plain("SAMPLE_RATE_MIN", std::to_string(desc.mSampleRateMin)),
-                            Plain("SAMPLE_RATE_MAX", std::to_string(desc.mSampleRateMax)),
-                            Plain("DESC_VER", std::to_string(desc.mDescVer)),
-                            Plain("HAP_DEV", desc.mHapDev), Plain("LED_DEV", desc.mLedDev)},
-                           top);
-    std::vector<Fact> flags = {Flag("SUPPORT_SLICE_PLAY", desc.mSupportSlicePlay),
-                               Flag("WEAK_VIBRATOR", desc.mIsWeak),
-                               Flag("EXTERNAL_DRIVE", desc.mIsExternalDrive),
-                               Flag("GG_ON_HAPTIC_ENABLE", desc.mGoogleOnHapticEnable)};
-    if (desc.mGoogleOnHapticEnable) {
-        flags.push_back(Plain("GG_ON_HAPTIC_MS", std::to_string(desc.mGoogleOnHapticMs)));
+void DrawFacts(std::string& out, const std::vector<Fact>& facts) {
+    for (const Fact& fact : facts) {
+        Text(out, fact.at.x, fact.at.y + 10, "l", fact.label);
+        Text(out, fact.at.x, fact.at.y + 26, fact.valueClass, fact.value);
     }
-    return Facts(body, flags, y);
 }
 
-// A card of `classes` around its drawn body: the frame, the header band down to `bandBottom`, and
-// the body. Returns the card's bottom, a little below the body's.
-double FramedCard(std::string& out, const std::string& id, const std::string& classes,
-                  const std::string& body, double top, double bandBottom, double bodyBottom) {
-    const double bottom = bodyBottom + 4;
+void OpenCard(std::string& out, const std::string& id, const std::string& classes,
+              const CardLayout& card) {
     out += "<g id=\"" + id + "\" class=\"" + classes + "\">\n";
-    Rect(out, kCardLeft, top, kCardWidth, bottom - top, "card", 6);
-    Rect(out, kCardLeft + 0.5, top + 0.5, kCardWidth - 1, bandBottom - top - 0.5, "band", 6);
-    Line(out, kCardLeft, bandBottom, kCardLeft + kCardWidth, bandBottom, "rule");
-    out += body;
-    out += "</g>\n";
-    return bottom;
+    Rect(out, kCardLeft, card.top, kCardWidth, card.bottom - card.top, "card", 6);
+    Rect(out, kCardLeft + 0.5, card.top + 0.5, kCardWidth - 1, card.bandBottom - card.top - 0.5,
+         "band", 6);
+    Line(out, kCardLeft, card.bandBottom, kCardLeft + kCardWidth, card.bandBottom, "rule");
 }
 
 void SlotLabel(std::string& out, size_t slot, double top, const char* countClass,
@@ -174,6 +128,33 @@ void EmptySlot(std::string& out, double chartsTop) {
     Rect(out, kChartsLeft, chartsTop + kPlotTop, kChartWidth, kPlotHeight, "empty", 4);
     Text(out, kChartsLeft + kChartWidth / 2, chartsTop + kPlotTop + kPlotHeight / 2 + 4, "m i mid",
          "empty slot: no waves");
+}
+
+std::string PageStart(const std::string& title, const std::string& style, double top, double height,
+                      size_t page, size_t pages) {
+    const double header = page > 1 ? kContinuedHeight : 0;
+    const std::string viewTop = Num(top - header);
+    std::string out = SvgStart(viewTop, Num(height + header));
+    out += "<title>" + Escaped(title);
+    if (pages > 1) out += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
+    out += "</title>\n<style>" + style + "</style>\n";
+    out += "<rect x=\"0\" y=\"" + viewTop + "\" width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    return out;
+}
+
+Band PageBand(double top, double height, size_t pages) {
+    return pages == 1 ? kWholePicture : Band{top, top + height};
+}
+
+void PageEnd(std::string& out, const std::string& name, double top, size_t page, size_t pages) {
+    if (page > 1) {
+        out += "<rect x=\"0\" y=\"" + Num(top - kContinuedHeight) + "\" width=\"100%\" height=\"" +
+               Num(kContinuedHeight) + "\" fill=\"#fff\"/>\n";
+        Text(out, kMargin, top - 10, "b", name);
+        Text(out, kPageWidth - kMargin, top - 10, "m end",
+             "page " + std::to_string(page) + " of " + std::to_string(pages) + ", continued");
+    }
+    out += "</svg>\n";
 }
 
 double TitleBand(std::string& out, const std::string& title, const char* summaryClass,

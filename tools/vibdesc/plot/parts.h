@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kel_vibrator_desc.h"
@@ -14,25 +13,32 @@
 
 namespace vibdesc::plot {
 
-struct Table {
-    std::string title;
-    std::string note;  // muted, after the title
-    std::vector<std::pair<std::string, std::string>> rows;
-};
+// What a card of `desc` holds besides its charts: its attributes and flags, and its LRA,
+// BOUNDARY and AWAVE tables.
+CardContent RecordContent(const KelVibratorDesc& desc);
 
-// Small tables side by side from `top`, wrapping at the card's edge. Returns the bottom.
-double Tables(std::string& out, const std::vector<Table>& tables, double top, Cuts& cuts);
+// The header's facts where the layout placed them.
+void DrawFacts(std::string& out, const std::vector<Fact>& facts);
 
-// The record's LRA, BOUNDARY and AWAVE tables.
-std::vector<Table> RecordTables(const KelVibratorDesc& desc);
+// The tables where the layout placed them, those of their rows that reach into `band`.
+void DrawTables(std::string& out, const std::vector<Table>& tables, const Band& band);
 
-// A card's header facts: the vibrator's attributes, then its flags; the bottom of the last line.
-double HeaderFacts(std::string& body, const KelVibratorDesc& desc, double top);
+// A card's group of `classes` with its frame and its header band; the card's parts follow, and
+// "</g>" closes it.
+void OpenCard(std::string& out, const std::string& id, const std::string& classes,
+              const CardLayout& card);
 
-// A card of `classes` around its drawn body: the frame, the header band down to `bandBottom`, and
-// the body. Returns the card's bottom, a little below the body's.
-double FramedCard(std::string& out, const std::string& id, const std::string& classes,
-                  const std::string& body, double top, double bandBottom, double bodyBottom);
+// The page `page` of `pages` that shows the picture's band from `top`, `height` high, up to its
+// first drawing: the SVG's start, its <title> (`title`, with "(page k of n)" when there are
+// several), the `style` and the white ground. A page after the first has room above its band.
+std::string PageStart(const std::string& title, const std::string& style, double top, double height,
+                      size_t page, size_t pages);
+
+// What that page draws: all of the picture when it is the only page, else its band.
+Band PageBand(double top, double height, size_t pages);
+
+// The page's end: after the first page, the line above its band naming `name` and the page.
+void PageEnd(std::string& out, const std::string& name, double top, size_t page, size_t pages);
 
 // The picture's title line at the top of the page: `title` at the left, `summary` in
 // `summaryClass` at the right, then `warning`, when there is one, as a banner. Returns the
@@ -48,11 +54,6 @@ double NoVibrators(std::string& out, double top);
 // names, and its wave count in `countClass`.
 void SlotLabel(std::string& out, size_t slot, double top, const char* countClass,
                const std::string& countText);
-
-// Where a slot row's charts start, below the row's top.
-inline double SlotChartsTop(double top) {
-    return top + 10;
-}
 
 // The dashed box that stands for the charts of a slot without waves.
 void EmptySlot(std::string& out, double chartsTop);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,18 +62,19 @@ void Chart(std::string& out, const std::vector<float>& wave, float length, size_
     out += "</g>\n";
 }
 
-// One strength slot's row from `top`: its label, then its charts in lines. Returns the bottom.
-double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
-               const std::string& id, double top, const std::optional<ValueRange>& shared,
-               Cuts& cuts) {
+// One strength slot's row as laid out: its label, then those of its charts that reach into
+// `band`.
+void SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
+             const std::string& id, const SlotRowLayout& row, double chartHeight,
+             const std::optional<ValueRange>& shared, const Band& band) {
     const std::vector<std::vector<float>>& waves = awave.mWaveParas[slot];
     const std::vector<float>& lengths = awave.mWaveLengths[slot];
     const bool mismatch = static_cast<long long>(waves.size()) != awave.mWaveNum;
-    const double bottom = SlotRowBottom(top, waves.size(), kChartHeight);
+    const double top = row.top;
 
     out += "<g id=\"" + id + "\" class=\"slot" + (mismatch ? " mismatch" : "") + "\">\n";
     Line(out, kInnerLeft, top, kInnerRight, top, "rule");
-    if (mismatch) Rect(out, kCardLeft + 4, top + 6, 3, bottom - top - 10, "bar");
+    if (mismatch) Rect(out, kCardLeft + 4, top + 6, 3, row.bottom - top - 10, "bar");
     SlotLabel(out, slot, top, mismatch ? "s warn b" : "s", Count(waves.size(), "wave", "waves"));
     if (mismatch) {
         Text(out, kInnerLeft, top + 69, "s warn", "WAVE_NUM is " + std::to_string(awave.mWaveNum));
@@ -80,48 +82,48 @@ double SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
 
     const double chartsTop = SlotChartsTop(top);
     if (waves.empty()) EmptySlot(out, chartsTop);
-    for (size_t i = 0; i < waves.size(); ++i) {
-        const Point at = ChartOrigin(i, chartsTop, kChartHeight);
+    const size_t lines = (waves.size() + kChartsPerLine - 1) / kChartsPerLine;
+    const auto [first, last] =
+            InBand(band, chartsTop, chartHeight + kChartGapY, chartHeight, lines);
+    for (size_t i = first * kChartsPerLine; i < std::min(waves.size(), last * kChartsPerLine);
+         ++i) {
+        const Point at = ChartOrigin(i, chartsTop, chartHeight);
         const float length = i < lengths.size() ? lengths[i] : std::nanf("");
         Chart(out, waves[i], length, i + 1, at.x, at.y, shared);
-        if (i % kChartsPerLine == 0 && i > 0) cuts.push_back(at.y - kChartGapY / 2);
     }
     out += "</g>\n";
-    return bottom;
 }
 
-// One record's card from `top`. Returns its bottom. Without `charts` the slot rows are only
-// measured, not drawn: a row's height follows from its wave count, so the picture's height is
-// known without tracing a single wave.
-double Card(std::string& out, const KelVibratorDesc& desc, size_t index, size_t count,
-            AmplitudeScale scale, double top, Cuts& cuts, bool charts = true) {
+// One record's card as laid out, those of its parts that reach into `band`.
+void Card(std::string& out, const KelVibratorDesc& desc, const CardLayout& card, size_t index,
+          size_t count, AmplitudeScale scale, const Band& band) {
     const std::string id = "v" + std::to_string(index);
-    std::string body;
-    Text(body, kInnerLeft, top + 30, "type", desc.mType.empty() ? "(empty TYPE)" : desc.mType);
-    Text(body, kInnerRight, top + 30, "s m end",
-         "vibrator " + std::to_string(index) + " of " + std::to_string(count));
-
-    const double bandBottom = HeaderFacts(body, desc, top + 42) + 4;
-
-    cuts.push_back(bandBottom + 7);
-    double y = Tables(body, RecordTables(desc), bandBottom + 14, cuts) + 16;
+    OpenCard(out, id, "vibrator", card);
+    const double top = card.top;
+    if (Shows(band, top, card.bandBottom)) {
+        Text(out, kInnerLeft, top + 30, "type", desc.mType.empty() ? "(empty TYPE)" : desc.mType);
+        Text(out, kInnerRight, top + 30, "s m end",
+             "vibrator " + std::to_string(index) + " of " + std::to_string(count));
+        DrawFacts(out, card.facts);
+    }
+    DrawTables(out, card.tables, band);
 
     // The scale the charts share, said where the charts begin.
     std::optional<ValueRange> shared;
     if (scale == AmplitudeScale::kShared) shared = SharedRange(desc.mAWaveDesc);
-    cuts.push_back(y);
-    Text(body, kInnerLeft, y + 14, "s m",
-         shared ? "amplitude: one scale for every wave of this vibrator, " + AxisText(shared->lo) +
-                          " to " + AxisText(shared->hi)
-                : std::string("amplitude: each wave on a scale of its own"));
-    y += 22;
-    for (size_t slot = 0; slot < KelVibratorAWaveDesc::kSlotCount; ++slot) {
-        cuts.push_back(y);
-        y = charts ? SlotRow(body, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), y,
-                             shared, cuts)
-                   : SlotRowBottom(y, desc.mAWaveDesc.mWaveParas[slot].size(), kChartHeight);
+    if (Shows(band, card.scaleTop, card.scaleTop + 22)) {
+        Text(out, kInnerLeft, card.scaleTop + 14, "s m",
+             shared ? "amplitude: one scale for every wave of this vibrator, " +
+                              AxisText(shared->lo) + " to " + AxisText(shared->hi)
+                    : std::string("amplitude: each wave on a scale of its own"));
     }
-    return FramedCard(out, id, "vibrator", body, top, bandBottom, y);
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+        const SlotRowLayout& row = card.slots[slot];
+        if (!Shows(band, row.top, row.bottom)) continue;
+        SlotRow(out, desc.mAWaveDesc, slot, id + "-slot" + std::to_string(slot), row,
+                card.chartHeight, shared, band);
+    }
+    out += "</g>\n";
 }
 
 // What the marks mean, drawn with the marks themselves.
@@ -150,92 +152,90 @@ double Legend(std::string& out, double top) {
     return top + 22;
 }
 
-// The whole picture's content, in picture coordinates, with its height and where it may be cut.
-struct Body {
-    std::string svg;
-    double height = 0;
-    Cuts cuts;
-};
-
-// The picture, or without `charts` only its height: each card is then laid out in a scratch text
-// of its own and dropped, so that measuring a file takes the memory of one card.
-Body Draw(const std::string& file, const std::vector<KelVibratorDesc>& records,
-          const std::string& warning, const PlotOptions& options, bool charts = true) {
-    Body drawn;
-    std::string& body = drawn.svg;
-    const size_t fileCount = options.fileCount != 0 ? options.fileCount : records.size();
-    double y = TitleBand(body, file, "m end",
-                         records.size() == fileCount
-                                 ? Count(records.size(), "vibrator", "vibrators")
-                                 : std::to_string(records.size()) + " of " +
-                                           Count(fileCount, "vibrator", "vibrators"),
-                         warning);
-    y = Legend(body, y) + 10;
-    if (records.empty()) y = NoVibrators(body, y);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const size_t number = i < options.numbers.size() ? options.numbers[i] : i + 1;
-        drawn.cuts.push_back(y - 8);
-        if (charts) {
-            y = Card(body, records[i], number, fileCount, options.scale, y, drawn.cuts) + 16;
-        } else {
-            std::string scratch;
-            Cuts ignored;
-            y = Card(scratch, records[i], number, fileCount, options.scale, y, ignored, false) + 16;
-        }
-    }
-    drawn.height = PictureHeight(y);
-    std::sort(drawn.cuts.begin(), drawn.cuts.end());
-    return drawn;
+// The height of the title band and the legend.
+double HeadHeight(const std::string& warning) {
+    return TitleBandHeight(!warning.empty()) + 22 + 10;
 }
 
-// One page showing the picture's band from `top`, `height` high. A page after the first gets a
-// line of its own above the band, naming the file and the page.
-std::string Page(const std::string& file, const Body& body, double top, double height, size_t page,
-                 size_t pages) {
-    const double header = page > 1 ? kContinuedHeight : 0;
-    const std::string viewTop = Num(top - header);
-    const std::string viewHeight = Num(height + header);
-    std::string out = SvgStart(viewTop, viewHeight);
-    out += "<title>" + Escaped(file) + ": vibrator descriptions";
-    if (pages > 1) out += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
-    out += "</title>\n";
-    out += std::string("<style>") + kStyle + "</style>\n";
-    out += "<rect x=\"0\" y=\"" + viewTop + "\" width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    out += body.svg;
-    if (page > 1) {
-        out += "<rect x=\"0\" y=\"" + viewTop + "\" width=\"100%\" height=\"" +
-               Num(kContinuedHeight) + "\" fill=\"#fff\"/>\n";
-        Text(out, kMargin, top - 10, "b", file);
-        Text(out, kPageWidth - kMargin, top - 10, "m end",
-             "page " + std::to_string(page) + " of " + std::to_string(pages) + ", continued");
+PictureLayout LayOut(const std::vector<KelVibratorDesc>& records, const std::string& warning) {
+    std::vector<CardContent> contents;
+    contents.reserve(records.size());
+    for (const KelVibratorDesc& desc : records) {
+        CardContent content = RecordContent(desc);
+        for (size_t slot = 0; slot < kSlots; ++slot) {
+            content.charts[slot] = desc.mAWaveDesc.mWaveParas[slot].size();
+        }
+        contents.push_back(std::move(content));
     }
-    out += "</svg>\n";
+    return LayOutPicture(HeadHeight(warning), std::move(contents));
+}
+
+// One page showing the picture's band from `top`, `height` high, with only what reaches into
+// it. A page after the first gets a line of its own above the band, naming the file and the
+// page.
+std::string Page(const std::string& file, const std::vector<KelVibratorDesc>& records,
+                 const std::string& warning, const PlotOptions& options,
+                 const PictureLayout& layout, double top, double height, size_t page,
+                 size_t pages) {
+    const Band band = PageBand(top, height, pages);
+    std::string out = PageStart(file + ": vibrator descriptions", kStyle, top, height, page, pages);
+
+    const size_t fileCount = options.fileCount != 0 ? options.fileCount : records.size();
+    if (Shows(band, 0, layout.cardsTop)) {
+        const double y = TitleBand(out, file, "m end",
+                                   records.size() == fileCount
+                                           ? Count(records.size(), "vibrator", "vibrators")
+                                           : std::to_string(records.size()) + " of " +
+                                                     Count(fileCount, "vibrator", "vibrators"),
+                                   warning);
+        Legend(out, y);
+        if (records.empty()) NoVibrators(out, layout.cardsTop);
+    }
+    // The cards stand in order: the first that reaches into the band is found by halving.
+    const auto first =
+            std::partition_point(layout.cards.begin(), layout.cards.end(),
+                                 [&](const CardLayout& card) { return card.bottom <= band.top; });
+    for (auto card = first; card != layout.cards.end() && card->top < band.bottom; ++card) {
+        const size_t i = static_cast<size_t>(card - layout.cards.begin());
+        const size_t number = i < options.numbers.size() ? options.numbers[i] : i + 1;
+        Card(out, records[i], *card, number, fileCount, options.scale, band);
+    }
+    PageEnd(out, file, top, page, pages);
     return out;
 }
 
 }  // namespace
 
-double PlotSvgHeight(const std::string& file, const std::vector<KelVibratorDesc>& records,
-                     const std::string& warning, const PlotOptions& options) {
-    return Draw(file, records, warning, options, false).height;
-}
-
 std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
                     const std::string& warning, const PlotOptions& options) {
-    const Body body = Draw(file, records, warning, options);
-    return Page(file, body, 0, body.height, 1, 1);
+    return *PlotSvgWithin(file, records, warning, options, std::numeric_limits<double>::infinity());
+}
+
+double PlotSvgHeight(const std::string& /*file*/, const std::vector<KelVibratorDesc>& records,
+                     const std::string& warning, const PlotOptions& /*options*/) {
+    return LayOut(records, warning).height;
+}
+
+std::optional<std::string> PlotSvgWithin(const std::string& file,
+                                         const std::vector<KelVibratorDesc>& records,
+                                         const std::string& warning, const PlotOptions& options,
+                                         double maxHeight) {
+    const PictureLayout layout = LayOut(records, warning);
+    if (layout.height > maxHeight) return std::nullopt;
+    return Page(file, records, warning, options, layout, 0, layout.height, 1, 1);
 }
 
 std::vector<std::string> PlotSvgPages(const std::string& file,
                                       const std::vector<KelVibratorDesc>& records,
                                       const std::string& warning, const PlotOptions& options,
                                       double maxHeight) {
-    const Body body = Draw(file, records, warning, options);
+    const PictureLayout layout = LayOut(records, warning);
     const std::vector<std::pair<double, double>> bands =
-            PageBands(body.height, body.cuts, maxHeight);
+            PageBands(layout.height, layout.cuts, maxHeight);
     std::vector<std::string> pages;
     for (const auto& [bandTop, height] : bands) {
-        pages.push_back(Page(file, body, bandTop, height, pages.size() + 1, bands.size()));
+        pages.push_back(Page(file, records, warning, options, layout, bandTop, height,
+                             pages.size() + 1, bands.size()));
     }
     return pages;
 }

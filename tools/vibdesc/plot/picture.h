@@ -4,6 +4,7 @@
 #ifndef VIBDESC_PLOT_PICTURE_H
 #define VIBDESC_PLOT_PICTURE_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,21 @@ inline constexpr double kMaxPictureHeight = 32000;
 std::string PlotSvg(const std::string& file, const std::vector<KelVibratorDesc>& records,
                     const std::string& warning, const PlotOptions& options = {});
 
-// The height of PlotSvg's picture, found from the layout alone: no wave is traced, and the memory
-// is that of one card. What decides whether a file fits in one picture before anything is drawn.
+// The height of PlotSvg's picture, from its layout alone: nothing is drawn, and neither the file's
+// name nor the options change it.
 double PlotSvgHeight(const std::string& file, const std::vector<KelVibratorDesc>& records,
                      const std::string& warning, const PlotOptions& options = {});
 
+// The same picture when it is no taller than `maxHeight`, or nothing: the picture is laid out
+// first, and one too tall is refused before any of it is drawn.
+std::optional<std::string> PlotSvgWithin(const std::string& file,
+                                         const std::vector<KelVibratorDesc>& records,
+                                         const std::string& warning, const PlotOptions& options,
+                                         double maxHeight = kMaxPictureHeight);
+
 // The same picture in pages no taller than `maxHeight`, cut between cards, slot rows, lines of
 // charts or table rows; one page when it fits. Each page after the first starts with a line
-// naming the file and the page.
+// naming the file and the page. A page holds only what reaches into its band.
 std::vector<std::string> PlotSvgPages(const std::string& file,
                                       const std::vector<KelVibratorDesc>& records,
                                       const std::string& warning, const PlotOptions& options = {},

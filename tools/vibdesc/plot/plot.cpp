@@ -2,6 +2,7 @@
 // as one SVG picture, so that a wave's spike, clipped peak or wrong sign shows at a glance.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,8 +160,9 @@ int RunPlot(int argc, char** argv) {
         options.numbers = numbers;
         options.fileCount = fileCount;
         // Decided from the layout's heights before anything is drawn: a file too tall costs
-        // no more than measuring it.
-        if (PlotSvgHeight(file, descs, warning, options) > kMaxPictureHeight) {
+        // no more than laying it out.
+        const std::optional<std::string> svg = PlotSvgWithin(file, descs, warning, options);
+        if (!svg) {
             std::fprintf(stderr,
                          "vibdesc plot: %s: the picture of %zu %s would be taller than the %d "
                          "pixels that SVG renderers take; draw one picture per vibrator with "
@@ -169,10 +171,7 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!MayWrite("plot", guard, output) ||
-            !WriteOutput("plot", output, PlotSvg(file, descs, warning, options))) {
-            return 1;
-        }
+        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
     }
     if (stopped) {
         SayReadTrouble("plot", file, read);

@@ -14,6 +14,7 @@ struct ToolRun {
     int status = -1;  // the exit status, or -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the child's peak resident memory
 };
 
 // Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin from `input` (a

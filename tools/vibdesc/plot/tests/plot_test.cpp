@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -569,8 +570,6 @@ TEST(PlotSvg, PictureNamesAreSafeAndApart) {
     }
 }
 
-// A tall picture in pages: each page no taller than asked, the pages together showing the whole
-// picture in order, and no chart or table row cut by a page's edge.
 // The height that decides whether a file fits in one picture is the drawn picture's, found
 // without drawing: for records of every shape, tables and warning included.
 TEST(PlotSvg, HeightIsKnownBeforeDrawing) {
@@ -603,6 +602,8 @@ TEST(PlotSvg, HeightIsKnownBeforeDrawing) {
     }
 }
 
+// A tall picture in pages: each page no taller than asked, the pages together showing the whole
+// picture in order, each chart on one page only, and no chart or table row cut by a page's edge.
 TEST(PlotSvg, PagesCutBetweenChartsAndRows) {
     KelVibratorDesc desc = OneWave({0, 1});
     for (int i = 0; i < 40; ++i) {
@@ -636,7 +637,7 @@ TEST(PlotSvg, PagesCutBetweenChartsAndRows) {
                   i > 0);
         bands.emplace_back(y + header, y + viewHeight);
         bandTop = y + viewHeight;
-        charts = Find(svg, "g", "chart").size();
+        charts += Find(svg, "g", "chart").size();
     }
     EXPECT_EQ(charts, 41u);
 
@@ -761,9 +762,13 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
         EXPECT_GT(height, 300u) << name;
         EXPECT_LE(height, 32767u) << name;
     }
+    // A page holds what it shows: the card's header on the first, the rest of its charts on
+    // the second.
+    const std::string first = ReadFile(dir / "pictures/250-VIB_250.svg");
     const std::string last = ReadFile(dir / "pictures/250.2-VIB_250.svg");
+    EXPECT_TRUE(Contains(first, "vibrator 250 of 250"));
     EXPECT_TRUE(Contains(last, "page 2 of 2, continued"));
-    EXPECT_TRUE(Contains(last, "vibrator 250 of 250"));
+    EXPECT_FALSE(Contains(last, "vibrator 250 of 250"));
 
     // One vibrator picked keeps its number in the file.
     const ToolRun picked =
@@ -771,6 +776,98 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
     ASSERT_EQ(picked.status, 0) << picked.err;
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/007-VIB_7.svg"), "vibrator 7 of 250"));
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/index.html"), "1 of 250 vibrators"));
+}
+
+// `vibrators` vibrators of TYPE V1, V2, ..., each with `waves` short waves in each slot; the
+// wave `changed` of V`changedIn` (from 1; 0: none) reads otherwise.
+std::string ManyWaves(int vibrators, int waves, int changedIn = 0, int changed = 0) {
+    std::string xml = "<vibrators>\n";
+    for (int v = 1; v <= vibrators; ++v) {
+        xml += "<vibrator TYPE=\"V" + std::to_string(v) +
+               "\" PLATFORM=\"p\"><LRA><F0>170</F0></LRA><AWAVE WAVE_NUM=\"" +
+               std::to_string(waves) + "\">";
+        for (const char* slot : {"Fs48", "Fs24", "Fs12", "Fs8"}) {
+            xml += std::string("<") + slot + ">";
+            for (int w = 0; w < waves; ++w) {
+                xml += v == changedIn && w == changed && slot[2] == '4' ? "<w>0,0.5</w>"
+                                                                        : "<w>0,1</w>";
+            }
+            xml += std::string("</") + slot + ">";
+        }
+        xml += "</AWAVE></vibrator>\n";
+    }
+    return xml + "</vibrators>\n";
+}
+
+// A picture too tall for one file is refused from its layout, in both forms of plot: the refusal
+// needs about the memory of the same command drawing one of the vibrators (reading the files
+// included), far less than the picture it would have drawn.
+TEST(Plot, TooTallPictureIsRefusedWithoutDrawingIt) {
+    // Empty waves: a few bytes each in the file, a chart each in the picture.
+    constexpr int kVibrators = 70;
+    std::string xml = "<vibrators>\n";
+    for (int v = 1; v <= kVibrators; ++v) {
+        xml += "<v TYPE=\"V" + std::to_string(v) + "\"><AWAVE><Fs48>";
+        for (int w = 0; w < 800; ++w) xml += "<w/>";
+        xml += "</Fs48></AWAVE></v>\n";
+    }
+    const TempFile file(xml + "</vibrators>\n");
+    xml.clear();
+    xml.shrink_to_fit();
+
+    // The whole picture would be about as large as the first vibrator's, times the vibrators.
+    std::vector<KelVibratorDesc> records;
+    ASSERT_EQ(ParseSingleVibratorDesc(records, file.path().c_str()), 0);
+    ASSERT_EQ(records.size(), static_cast<size_t>(kVibrators));
+    const double wouldDraw =
+            static_cast<double>(vibdesc::PlotSvg("f.xml", {records[0]}, "").size()) * kVibrators;
+    EXPECT_GT(wouldDraw, 30e6);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // the refused picture; with "--type V1", one vibrator's
+        std::string err;
+    } cases[] = {
+            {"plot",
+             {"plot", file.path(), "-o", "-"},
+             "draw one picture per vibrator with '-o DIR/'"},
+            {"plot --compare",
+             {"plot", "--compare", file.path(), file.path(), "-o", "-"},
+             "draw one picture per vibrator that differs with '-o DIR/'"},
+    };
+    // Under AddressSanitizer freed memory waits in a quarantine and would count in the peak: the
+    // children measured here hand it back at once. Other builds ignore the variable.
+    const struct QuarantineOff {
+        std::optional<std::string> kept;
+        QuarantineOff() {
+            if (const char* options = std::getenv("ASAN_OPTIONS")) kept = options;
+            const std::string off = kept ? *kept + ":quarantine_size_mb=0" : "quarantine_size_mb=0";
+            ::setenv("ASAN_OPTIONS", off.c_str(), 1);
+        }
+        ~QuarantineOff() {
+            if (kept) {
+                ::setenv("ASAN_OPTIONS", kept->c_str(), 1);
+            } else {
+                ::unsetenv("ASAN_OPTIONS");
+            }
+        }
+    } quarantineOff;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> oneArgs = c.args;
+        oneArgs.insert(oneArgs.end(), {"--type", "V1"});
+        const ToolRun oneVibrator = RunVibdesc(oneArgs);
+        ASSERT_EQ(oneVibrator.status, 0) << oneVibrator.err;
+        EXPECT_GT(oneVibrator.peakKiB, 0);
+        const ToolRun run = RunVibdesc(c.args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, "taller than the 32000 pixels")) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_LT(static_cast<double>(run.peakKiB - oneVibrator.peakKiB) * 1024, wouldDraw / 4)
+                << run.peakKiB << " KiB, " << oneVibrator.peakKiB
+                << " KiB for one vibrator, against a picture of " << wouldDraw << " bytes";
+    }
 }
 
 // --compare: two readings on the same charts.
@@ -942,6 +1039,10 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
              {"plot", "--compare", kExample, kSlots, "--tolerance", "-2"},
              2,
              "'-2' is not a finite number"},
+            {"no such scale",
+             {"plot", "--compare", kExample, kSlots, "--scale", "log"},
+             2,
+             "--scale"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -950,6 +1051,13 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
     }
     EXPECT_TRUE(Contains(ReadFile(dir / "s.svg"), "reading stopped at a vibrator element"));
+
+    const ToolRun help = RunVibdesc({"plot", "--compare", "--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    for (const char* option : {"--output", "--type", "--scale", "--tolerance", "--overwrite"}) {
+        EXPECT_TRUE(Contains(help.out, option)) << option << " in\n" << help.out;
+    }
+    EXPECT_TRUE(Contains(help.out, "one SVG per vibrator that differs")) << help.out;
 
     // Without -o the picture goes beside NEW as .compare.svg, apart from plot's own NEW.svg.
     const std::string copy = dir / "desc.v2.xml";
@@ -1141,6 +1249,78 @@ TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_FALSE(Exists(folder + "001-LRA_MAIN.svg"));
     EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
+}
+
+// Two device files whose single compared picture would be too tall: refused as one picture, and
+// into a folder a picture per vibrator that differs (added and removed ones too) and an index
+// linking them; none for identical files; the earlier run's pictures removed, and nothing else.
+TEST(Plot, CompareOfALargeDeviceIntoAFolder) {
+    const TempDir dir;
+    const TempFile before(ManyWaves(60, 6));
+    std::string afterText = ManyWaves(60, 6, 7, 2);
+    // V60 removed, V61 added.
+    afterText.replace(afterText.find("TYPE=\"V60\""), 10, "TYPE=\"V61\"");
+    const TempFile after(afterText);
+    const std::string folder = dir / "cmp/";
+
+    const ToolRun one =
+            RunVibdesc({"plot", "--compare", before.path(), before.path(), "-o", dir / "one.svg"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_TRUE(Contains(one.err, "'-o DIR/'")) << one.err;
+    EXPECT_FALSE(Exists(dir / "one.svg"));
+
+    const auto names = [&folder] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    };
+    const ToolRun run =
+            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", folder});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(names(),
+              (std::set<std::string>{"007-V7.svg", "060-V60.svg", "061-V61.svg", "index.html"}));
+    const struct {
+        const char* picture;
+        const char* card;
+        const char* says;
+    } pictures[] = {{"007-V7.svg", "vibrator changed", "vibrator 7 of 61"},
+                    {"060-V60.svg", "vibrator removed", "vibrator 60 of 61"},
+                    {"061-V61.svg", "vibrator added", "vibrator 61 of 61"}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.picture);
+        const Doc doc = ParseSvg(ReadFile(folder + p.picture));
+        ASSERT_TRUE(doc);
+        const std::vector<const xmlNode*> cards =
+                Find(xmlDocGetRootElement(doc.get()), "g", "vibrator");
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(Attr(cards[0], "class"), p.card);
+        EXPECT_TRUE(Contains(Texts(cards[0]), p.says)) << Texts(cards[0]);
+    }
+    const std::string html = ReadFile(folder + "index.html");
+    EXPECT_TRUE(Contains(html, "3 of 61 vibrators differ,")) << html;
+    EXPECT_TRUE(Contains(html, "<a href=\"007-V7.svg\">V7</a></td><td>1 change</td>")) << html;
+
+    // Again with identical files: only the index, saying so; someone else's file stays.
+    { std::ofstream(folder + "notes.txt") << "mine"; }
+    const ToolRun same =
+            RunVibdesc({"plot", "--compare", before.path(), before.path(), "-o", folder});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"index.html", "notes.txt"}));
+    EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
+
+    // Someone else's index.html is refused and left as it was.
+    const std::string other = dir / "other/";
+    std::filesystem::create_directories(other);
+    { std::ofstream(other + "index.html") << "<p>mine</p>"; }
+    const ToolRun refused =
+            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", other});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "index.html exists and is not a picture that vibdesc wrote"))
+            << refused.err;
+    EXPECT_EQ(ReadFile(other + "index.html"), "<p>mine</p>");
+    EXPECT_FALSE(Exists(other + "007-V7.svg"));
 }
 
 }  // namespace
