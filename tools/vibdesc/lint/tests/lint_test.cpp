@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1004,7 +1005,10 @@ TEST(LintCommand, LibxmlMessagesBecomeDiagnosticsNotStderr) {
     const TempFile broken("<r>\n<v TYPE=\"a\">\n</r>\n");
     const ToolRun run = RunLint({broken.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "2 errors, 0 warnings in 1 file\n");
+    // libxml2 2.9 gives two messages for the unclosed element, later versions one: stderr holds
+    // the count line and nothing of libxml2's.
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("[12] errors?, 0 warnings in 1 file\n")))
+            << run.err;
     EXPECT_NE(run.out.find(broken.path() + ":3:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[xml-syntax]"), std::string::npos) << run.out;
 }
