@@ -51,6 +51,17 @@ debootstrap --variant=minbase "$VERSION_CODENAME" "$root" "$mirror" >"$dir/deboo
 # a package's installation.
 echo "$sources" | awk '{ print "deb " $1 " " $2 " " $3 }' >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's own trust anchors, as a fresh machine of its kind has them (npm reaches its
+# registry through them): the local certificates that update-ca-certificates adds whenever a
+# package installs ca-certificates, and the bundle made from them.
+if [ -d /usr/local/share/ca-certificates ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -R /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+    mkdir -p "$root/etc/ssl/certs"
+    cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+fi
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
@@ -60,10 +71,13 @@ mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 
-# As a newcomer runs them, in a login's plain environment; KEL_JOBS_MAX passes on.
+# As a newcomer runs them, in a login's plain environment; KEL_JOBS_MAX and the machine's
+# NODE_EXTRA_CA_CERTS pass on.
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        ${KEL_JOBS_MAX:+KEL_JOBS_MAX="$KEL_JOBS_MAX"} /bin/sh -c "cd /src && $1"
+        ${KEL_JOBS_MAX:+KEL_JOBS_MAX="$KEL_JOBS_MAX"} \
+        ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS="$NODE_EXTRA_CA_CERTS"} \
+        /bin/sh -c "cd /src && $1"
 }
 echo "in the chroot: scripts/dump-example.sh"
 in_chroot scripts/dump-example.sh >"$dir/example.json"
