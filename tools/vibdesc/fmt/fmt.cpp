@@ -50,24 +50,6 @@ std::string UnifiedDiff(const std::string& name, const std::string& before,
     return out.str();
 }
 
-// Standard input, read once and parsed from memory: /proc/self/fd/0 cannot be opened when it is a
-// socket, as editors often give it.
-bool ParseStandardInput(ParsedFile& file, std::string& error) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return ParseDescriptionText(text, DisplayName("-"), file, error);
-}
-
 void Write(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -174,9 +156,7 @@ int RunFmt(int argc, char** argv) {
         }
         ParsedFile file;
         std::string ioError;
-        const bool read = path == "-" ? ParseStandardInput(file, ioError)
-                                      : ParseDescriptionFile(path, file, ioError);
-        if (!read) {
+        if (!ParseDescriptionFile(path, file, ioError)) {
             std::fprintf(stderr, "vibdesc fmt: %s: cannot read: %s\n", name.c_str(),
                          ioError.c_str());
             status = kUnreadableStatus;

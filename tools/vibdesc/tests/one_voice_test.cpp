@@ -261,6 +261,7 @@ TEST(OneVoice, StandardInputThatIsASocketReadsAsAPipeDoes) {
             {{"dump", "--format", "text", "-"}, 0, "2 vibrators"},
             {{"lint", "--format", "json", "-"}, 0, "["},
             {{"plot", "-", "-o", "-"}, 0, "<svg"},
+            {{"fmt", "-"}, 0, "<vibrators>"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunWithSocketInput(c.args, example);

@@ -12,7 +12,8 @@
 namespace vibdesc_test {
 namespace {
 
-constexpr char kUri[] = "file:///work/vibrators.xml";
+// An editor's name for a document that is never on disk: the server reads only what it is sent.
+constexpr char kUri[] = "file:///project/vibrators.xml";
 
 Json Doc(const std::string& uri = kUri) {
     return {{"uri", uri}};
