@@ -7,15 +7,13 @@
 #include <cstring>
 
 #include "commands.h"
+#include "core/xml_errors.h"
 
 namespace {
 
 // libxml2 prints its complaints about a file, with the file's own bytes, on stderr by default.
 // Each command says in its own words what it could not read; lint makes diagnostics of them.
 void Quiet(void* /*context*/, const char* /*format*/, ...) {}
-// libxml2 2.12 made the error const; the handler takes either.
-template <typename Error>
-void QuietStructured(void* /*context*/, Error* /*error*/) {}
 
 int RunVersion(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -86,7 +84,7 @@ void PrintUsage(std::FILE* out) {
 
 int main(int argc, char** argv) {
     xmlSetGenericErrorFunc(nullptr, Quiet);
-    xmlSetStructuredErrorFunc(nullptr, QuietStructured);
+    xmlSetStructuredErrorFunc(nullptr, vibdesc::DropXmlError);
     if (argc >= 2) {
         const char* name = std::strcmp(argv[1], "--version") == 0 ? "version" : argv[1];
         for (const Command& command : kCommands) {

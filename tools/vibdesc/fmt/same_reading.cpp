@@ -1,36 +1,11 @@
 #include "fmt/same_reading.h"
 
-#include <libxml/xmlerror.h>
-
 #include <cstring>
+
+#include "core/xml_errors.h"
 
 namespace vibdesc {
 namespace {
-
-// libxml2 2.12 made the structured error callback take its error as const.
-#if LIBXML_VERSION >= 21200
-using XmlErrorArgument = const xmlError*;
-#else
-using XmlErrorArgument = xmlError*;
-#endif
-
-void Drop(void*, XmlErrorArgument) {}
-
-// libxml2's messages on a text read only to be compared belong on no terminal. The handler is
-// per thread; the caller's is put back afterwards.
-class Quiet {
-  public:
-    Quiet() : previous_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
-        xmlSetStructuredErrorFunc(nullptr, Drop);
-    }
-    ~Quiet() { xmlSetStructuredErrorFunc(previousContext_, previous_); }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-  private:
-    xmlStructuredErrorFunc previous_;
-    void* previousContext_;
-};
 
 bool SameFloats(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() &&
@@ -92,7 +67,8 @@ const char* RecordDifference(const KelVibratorDesc& a, const KelVibratorDesc& b)
 bool ReadText(MemoryText& memory, const std::string& text, Reading& reading) {
     if (!memory.Write(text)) return false;
     reading = Reading();
-    const Quiet quiet;
+    // libxml2's messages on a text read only to be compared belong on no terminal.
+    const ScopedXmlErrorHandler quiet(nullptr, DropXmlError);
     KeepLines(true);
     TakeLines();
     reading.read = ReadDescriptionFile(memory.path(), reading.records);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/read_file.h"
+#include "core/xml_errors.h"
 
 namespace vibdesc {
 namespace {
@@ -118,13 +119,6 @@ void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* da
     NoteMarkup(ctx, XML_PI_NODE, "<?");
 }
 
-// libxml2 2.12 made the structured error callback take its error as const.
-#if LIBXML_VERSION >= 21200
-using XmlErrorArgument = const xmlError*;
-#else
-using XmlErrorArgument = xmlError*;
-#endif
-
 // Where libxml2's messages go while a file is parsed.
 struct MessageSink {
     ParsedFile* file;
@@ -201,22 +195,6 @@ void OnXmlMessage(void* context, XmlErrorArgument error) {
     }
     sink->file->messages.push_back(std::move(message));
 }
-
-// libxml2's error handler is per thread; the caller's is put back afterwards.
-class ErrorCapture {
-  public:
-    explicit ErrorCapture(MessageSink* sink)
-        : previous_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
-        xmlSetStructuredErrorFunc(sink, OnXmlMessage);
-    }
-    ~ErrorCapture() { xmlSetStructuredErrorFunc(previousContext_, previous_); }
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-  private:
-    xmlStructuredErrorFunc previous_;
-    void* previousContext_;
-};
 
 bool HasByteOrderMark(const std::string& text) {
     return text.compare(0, 3, "\xEF\xBB\xBF") == 0;
@@ -326,7 +304,7 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = DisplayName(path);
     MessageSink sink{&file};
-    const ErrorCapture capture(&sink);
+    const ScopedXmlErrorHandler capture(&sink, OnXmlMessage);
     xmlInitParser();
     if (!ReadFileBytes(path, file.text, ioError)) return false;
     file.messages.clear();  // libxml2's notes on opening the file are no parse's
