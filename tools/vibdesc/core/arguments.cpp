@@ -73,4 +73,11 @@ CLI::Option* AddToleranceOption(CLI::App& app, double& tolerance, const std::str
             ->check(CLI::Validator(ToleranceTrouble, ""));
 }
 
+CLI::Option* AddIgnoreOrderOption(CLI::App& app, bool& ignoreOrder) {
+    return app.add_flag("--ignore-order", ignoreOrder,
+                        "compare the vibrators as a set: one that moved to another place in its "
+                        "file is no change (by default it is one, since the library's caller "
+                        "gets the records in file order)");
+}
+
 }  // namespace vibdesc

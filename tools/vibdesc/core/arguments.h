@@ -58,6 +58,10 @@ std::string ToleranceTrouble(const std::string& text);
 // --tolerance ABS: `what` ("numbers", "samples") that differ by at most ABS count as equal.
 CLI::Option* AddToleranceOption(CLI::App& app, double& tolerance, const std::string& what);
 
+// --ignore-order: the vibrators of two readings compared as a set, so that one moved to another
+// place in its file is no change.
+CLI::Option* AddIgnoreOrderOption(CLI::App& app, bool& ignoreOrder);
+
 }  // namespace vibdesc
 
 #endif  // VIBDESC_CORE_ARGUMENTS_H

@@ -129,6 +129,45 @@ NumbersDiff CompareNumbers(const std::vector<float>& oldValues, const std::vecto
     return diff;
 }
 
+namespace {
+
+// Marks as moved the matched pairs (in the old file's order) outside the longest run whose order
+// the new file keeps: the fewest moves that tell the new order. Of runs as long, the one that
+// keeps the earliest pairs of the old file. Found from the old file's end in O(n log n):
+// longest[k] starts a run of k + 1 pairs, of those the one furthest back in the new file, and
+// each pair links to the start of the run it leads into. The last pair to start a run of a length
+// is the first such in the old file, and so is each link.
+void MarkMoved(std::vector<RecordPair>& pairs) {
+    std::vector<size_t> matched;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].newRecord != nullptr) matched.push_back(i);
+    }
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> longest;
+    std::vector<size_t> next(matched.size(), kNone);
+    for (size_t m = matched.size(); m-- > 0;) {
+        const size_t newIndex = pairs[matched[m]].newIndex;
+        // The starts come ever earlier in the new file as the runs grow longer: this pair leads
+        // into those behind it there, and replaces the first that is not.
+        const auto at = std::partition_point(longest.begin(), longest.end(), [&](size_t start) {
+            return pairs[matched[start]].newIndex > newIndex;
+        });
+        if (at != longest.begin()) next[m] = *(at - 1);
+        if (at == longest.end()) {
+            longest.push_back(m);
+        } else {
+            *at = m;
+        }
+    }
+    std::vector<bool> kept(matched.size(), false);
+    for (size_t m = longest.empty() ? kNone : longest.back(); m != kNone; m = next[m]) {
+        kept[m] = true;
+    }
+    for (size_t m = 0; m < matched.size(); ++m) pairs[matched[m]].moved = !kept[m];
+}
+
+}  // namespace
+
 std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldRecords,
                                      const std::vector<KelVibratorDesc>& newRecords) {
     const auto labelOf = [](const std::string& type, size_t occurrence) {
@@ -146,23 +185,29 @@ std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldReco
     std::vector<RecordPair> pairs;
     std::vector<bool> matched(newRecords.size(), false);
     std::map<std::string, size_t> oldSeen;
-    for (const KelVibratorDesc& record : oldRecords) {
+    for (size_t i = 0; i < oldRecords.size(); ++i) {
+        const KelVibratorDesc& record = oldRecords[i];
         const size_t occurrence = ++oldSeen[record.mType];
         RecordPair pair{&record, nullptr, record.mType, occurrence,
                         labelOf(record.mType, occurrence)};
+        pair.oldIndex = i;
         const std::vector<size_t>& ofType = newOfType[record.mType];
         if (occurrence <= ofType.size()) {
             const size_t partner = ofType[occurrence - 1];
             pair.newRecord = &newRecords[partner];
+            pair.newIndex = partner;
             matched[partner] = true;
         }
         pairs.push_back(std::move(pair));
     }
+    MarkMoved(pairs);
     for (size_t i = 0; i < newRecords.size(); ++i) {
         if (matched[i]) continue;
         const std::string& type = newRecords[i].mType;
-        pairs.push_back(
-                {nullptr, &newRecords[i], type, newOccurrence[i], labelOf(type, newOccurrence[i])});
+        RecordPair pair{nullptr, &newRecords[i], type, newOccurrence[i],
+                        labelOf(type, newOccurrence[i])};
+        pair.newIndex = i;
+        pairs.push_back(std::move(pair));
     }
     return pairs;
 }
@@ -216,12 +261,13 @@ std::string Summary(const NumbersDiff& diff, const char* one, const char* many) 
 // The changes of one matched pair, appended as they are found.
 struct PairDiff {
     const RecordPair& pair;
+    size_t index;  // of the pair
     double tolerance;
     std::vector<Change>& out;
 
     void Add(std::vector<std::string> path, ChangeKind kind, std::string oldJson,
              std::string newJson, std::optional<NumbersDiff> numbers, std::string text) const {
-        out.push_back({pair.label, pair.type, pair.occurrence, std::move(path), kind,
+        out.push_back({index, pair.label, pair.type, pair.occurrence, std::move(path), kind, 0, 0,
                        std::move(oldJson), std::move(newJson), numbers, std::move(text)});
     }
 
@@ -381,15 +427,26 @@ void DiffPair(const PairDiff& d, const KelVibratorDesc& a, const KelVibratorDesc
 }  // namespace
 
 std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
-                                const std::vector<KelVibratorDesc>& newRecords, double tolerance) {
+                                const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                                Order order) {
     std::vector<Change> changes;
-    for (const RecordPair& pair : MatchRecords(oldRecords, newRecords)) {
-        const PairDiff d{pair, tolerance, changes};
+    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const RecordPair& pair = pairs[i];
+        const PairDiff d{pair, i, tolerance, changes};
         if (pair.oldRecord == nullptr) {
             d.Add({}, ChangeKind::kAdded, "", "", std::nullopt, "vibrator added");
         } else if (pair.newRecord == nullptr) {
             d.Add({}, ChangeKind::kRemoved, "", "", std::nullopt, "vibrator removed");
         } else {
+            if (pair.moved && order == Order::kCompared) {
+                // Places count from 1, as a reader counts the vibrators of a file.
+                d.Add({}, ChangeKind::kMoved, "", "", std::nullopt,
+                      "vibrator moved from " + std::to_string(pair.oldIndex + 1) + " to " +
+                              std::to_string(pair.newIndex + 1));
+                changes.back().oldIndex = pair.oldIndex;
+                changes.back().newIndex = pair.newIndex;
+            }
             DiffPair(d, *pair.oldRecord, *pair.newRecord);
         }
     }

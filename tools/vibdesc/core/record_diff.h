@@ -59,6 +59,12 @@ struct RecordPair {
     std::string type;
     size_t occurrence = 1;  // k, counting from 1
     std::string label;      // TYPE, or "TYPE#k" from the second of a TYPE on
+    size_t oldIndex = 0;    // the record's index in each reading, where it has one
+    size_t newIndex = 0;
+    // Matched, and one of the fewest vibrators whose moving turns the old order of the matched
+    // ones into the new order. Where several such sets are as small, those that come first in
+    // the old file stay: for A, B read as B, A, B moved.
+    bool moved = false;
 };
 
 // The old file's vibrators in its order (matched or removed), then the added ones in the new
@@ -66,28 +72,38 @@ struct RecordPair {
 std::vector<RecordPair> MatchRecords(const std::vector<KelVibratorDesc>& oldRecords,
                                      const std::vector<KelVibratorDesc>& newRecords);
 
-enum class ChangeKind { kChanged, kAdded, kRemoved };
+// Whether the vibrators' order is compared. The caller gets its records in document order, and a
+// HAL that takes the first for its main actuator behaves otherwise when they are reordered; some
+// only want the vibrators compared as a set.
+enum class Order { kCompared, kIgnored };
+
+enum class ChangeKind { kChanged, kAdded, kRemoved, kMoved };
 
 // One difference between the readings. A scalar or single number carries its values as JSON
 // texts; a number list or wave its NumbersDiff.
 struct Change {
+    size_t pair = 0;       // the index of its pair in MatchRecords' order
     std::string vibrator;  // the pair's label
     std::string type;
     size_t occurrence = 1;
     // Where in the record, in the member names and indices of `vibdesc dump --format json`
-    // ("lraParas", "F0"; "aWaveDesc", "waveParas", "0", "1"). Empty for a whole vibrator.
+    // ("lraParas", "F0"; "aWaveDesc", "waveParas", "0", "1"). Empty for a whole vibrator: one
+    // added, removed or moved.
     std::vector<std::string> path;
     ChangeKind kind = ChangeKind::kChanged;
+    size_t oldIndex = 0;  // a moved vibrator's index in each reading, counting from 0
+    size_t newIndex = 0;
     std::string oldJson;  // the old value, when there is one and it is no list
     std::string newJson;
     std::optional<NumbersDiff> numbers;  // a changed, added or removed list
     std::string text;                    // the line for a person, after "LABEL: "
 };
 
-// Every difference, vibrator by vibrator as MatchRecords orders them and within a vibrator in
-// the record's member order. Empty when the two readings are the same.
+// Every difference, vibrator by vibrator as MatchRecords orders them and within a vibrator its
+// move first, then the record's member order. Empty when the two readings are the same.
 std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
-                                const std::vector<KelVibratorDesc>& newRecords, double tolerance);
+                                const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                                Order order = Order::kCompared);
 
 }  // namespace vibdesc
 

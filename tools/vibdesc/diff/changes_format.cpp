@@ -74,6 +74,8 @@ const char* KindName(ChangeKind kind) {
             return "added";
         case ChangeKind::kRemoved:
             return "removed";
+        case ChangeKind::kMoved:
+            return "moved";
         case ChangeKind::kChanged:
             break;
     }
@@ -94,6 +96,10 @@ std::string ChangesJson(const std::vector<Change>& changes) {
         out += ", \"vibrator\": " + JsonString(change.type);
         out += ", \"occurrence\": " + std::to_string(change.occurrence);
         out += std::string(", \"change\": \"") + KindName(change.kind) + "\"";
+        if (change.kind == ChangeKind::kMoved) {
+            out += ", \"oldIndex\": " + std::to_string(change.oldIndex) +
+                   ", \"newIndex\": " + std::to_string(change.newIndex);
+        }
         if (!change.oldJson.empty()) out += ", \"old\": " + change.oldJson;
         if (!change.newJson.empty()) out += ", \"new\": " + change.newJson;
         if (change.numbers) out += ", \"numbers\": " + NumbersJson(*change.numbers, change.kind);

@@ -68,11 +68,17 @@ int RunDiff(int argc, char** argv) {
     AddToleranceOption(app, tolerance,
                        "real numbers (LRA parameters, boundary lists, frequencies, samples, "
                        "LENGTH)");
-    app.footer(
-            "Exit status:\n"
-            "  0  the two files read the same\n"
-            "  1  they read differently\n"
-            "  2  wrong usage, or a file that cannot be read or is not a well-formed description");
+    bool ignoreOrder = false;
+    AddIgnoreOrderOption(app, ignoreOrder);
+    app.footer(R"(With --format json, an array with an object per change: "path", "vibrator",
+"occurrence", "change" (changed, added, removed or moved), "old" and "new" for a value,
+"numbers" for a list, "oldIndex" and "newIndex" for a moved vibrator (its record's index in
+each file, from 0), and "text", the line that the text format prints.
+
+Exit status:
+  0  the two files read the same
+  1  they read differently
+  2  wrong usage, or a file that cannot be read or is not a well-formed description)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     // Only the comparison and this command's own messages are shown.
@@ -90,7 +96,8 @@ int RunDiff(int argc, char** argv) {
     const std::vector<KelVibratorDesc> newRecords = readFile(newFile);
     if (unreadable) return kUnreadableStatus;
 
-    const std::vector<Change> changes = DiffRecords(oldRecords, newRecords, tolerance);
+    const std::vector<Change> changes = DiffRecords(
+            oldRecords, newRecords, tolerance, ignoreOrder ? Order::kIgnored : Order::kCompared);
     // JSON is Unicode whatever the terminal; the text follows the locale.
     const std::string out = format == "json" ? ChangesJson(changes)
                             : Utf8Locale()   ? ChangesText(changes)

@@ -23,13 +23,20 @@
 namespace vibdesc {
 namespace {
 
-// Keeps the records whose TYPE is `type`.
-std::vector<KelVibratorDesc> OfType(std::vector<KelVibratorDesc> records, const std::string& type) {
-    std::vector<KelVibratorDesc> kept;
-    for (KelVibratorDesc& record : records) {
-        if (record.mType == type) kept.push_back(std::move(record));
+// What changed of a pair that differs, for the folder's index: "added", "removed", "3 changes",
+// or its move first ("moved from 2 to 1", "moved from 2 to 1 and 2 other changes").
+std::string PairStatus(const RecordPair& pair, const std::vector<const Change*>& changes) {
+    if (pair.oldRecord == nullptr) return "added";
+    if (pair.newRecord == nullptr) return "removed";
+    if (changes.empty() || changes[0]->kind != ChangeKind::kMoved) {
+        return Count(changes.size(), "change", "changes");
     }
-    return kept;
+    std::string status = "moved from " + std::to_string(changes[0]->oldIndex + 1) + " to " +
+                         std::to_string(changes[0]->newIndex + 1);
+    if (changes.size() > 1) {
+        status += " and " + Count(changes.size() - 1, "other change", "other changes");
+    }
+    return status;
 }
 
 // One picture per vibrator that differs between the readings (in pages where one alone is too
@@ -45,11 +52,7 @@ bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
     for (size_t i = 0; i < pairCount; ++i) {
         if (!PairChanged(comparison, i)) continue;
         const RecordPair& pair = comparison.pairs[i];
-        const std::string status = pair.oldRecord == nullptr   ? std::string("added")
-                                   : pair.newRecord == nullptr ? std::string("removed")
-                                                               : Count(comparison.ofPair[i].size(),
-                                                                       "change", "changes");
-        entries.push_back({i + 1, pair.label, status, {}});
+        entries.push_back({i + 1, pair.label, PairStatus(pair, comparison.ofPair[i]), {}});
         firstPages.push_back(PictureName(i + 1, pairCount, pair.label, 1));
     }
     PictureFolder folder;
@@ -101,6 +104,8 @@ int RunPlotCompare(int argc, char** argv) {
     const CLI::Option* typeOption = AddTypeOption(app, type);
     double tolerance = 0;
     AddToleranceOption(app, tolerance, "samples and other real numbers");
+    bool ignoreOrder = false;
+    AddIgnoreOrderOption(app, ignoreOrder);
     AmplitudeScale scale = AmplitudeScale::kShared;
     AddScaleOption(app, scale,
                    "shared (default): every chart of a vibrator on one amplitude scale over both "
@@ -139,20 +144,18 @@ int RunPlotCompare(int argc, char** argv) {
         if (read.stopped) stopped += (stopped.empty() ? "" : "; ") + file + ": " + kStoppedMessage;
         return records;
     };
-    std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);
-    std::vector<KelVibratorDesc> newRecords = readFile(newFile);
+    const std::vector<KelVibratorDesc> oldRecords = readFile(oldFile);
+    const std::vector<KelVibratorDesc> newRecords = readFile(newFile);
     if (failed != 0) return failed;
 
-    if (typeOption->count() > 0) {
-        oldRecords = OfType(std::move(oldRecords), type);
-        newRecords = OfType(std::move(newRecords), type);
-        if (oldRecords.empty() && newRecords.empty()) {
-            std::fprintf(stderr, "vibdesc plot: neither %s nor %s has a vibrator of TYPE \"%s\"\n",
-                         oldFile.c_str(), newFile.c_str(), type.c_str());
-            return 1;
-        }
+    const Comparison comparison = CompareReadings(
+            oldRecords, newRecords, tolerance, ignoreOrder ? Order::kIgnored : Order::kCompared,
+            typeOption->count() > 0 ? std::optional<std::string>(type) : std::nullopt);
+    if (typeOption->count() > 0 && comparison.pairs.empty()) {
+        std::fprintf(stderr, "vibdesc plot: neither %s nor %s has a vibrator of TYPE \"%s\"\n",
+                     oldFile.c_str(), newFile.c_str(), type.c_str());
+        return 1;
     }
-    const Comparison comparison = CompareReadings(oldRecords, newRecords, tolerance);
     CompareOptions options;
     options.tolerance = tolerance;
     options.scale = scale;

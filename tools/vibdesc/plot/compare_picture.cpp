@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/number_text.h"
@@ -387,16 +387,25 @@ std::string ComparePage(const std::string& oldFile, const std::string& newFile,
 }  // namespace
 
 Comparison CompareReadings(const std::vector<KelVibratorDesc>& oldRecords,
-                           const std::vector<KelVibratorDesc>& newRecords, double tolerance) {
+                           const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                           Order order, const std::optional<std::string>& type) {
     Comparison comparison;
-    comparison.pairs = MatchRecords(oldRecords, newRecords);
-    comparison.changes = DiffRecords(oldRecords, newRecords, tolerance);
+    const std::vector<RecordPair> pairs = MatchRecords(oldRecords, newRecords);
+    // Each pair's index among those kept; the changes follow their pairs.
+    std::vector<size_t> kept(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (type && pairs[i].type != *type) continue;
+        kept[i] = comparison.pairs.size();
+        comparison.pairs.push_back(pairs[i]);
+    }
+    for (Change& change : DiffRecords(oldRecords, newRecords, tolerance, order)) {
+        if (type && change.type != *type) continue;
+        change.pair = kept[change.pair];
+        comparison.changes.push_back(std::move(change));
+    }
     comparison.ofPair.resize(comparison.pairs.size());
-    std::map<std::string, size_t> byLabel;
-    for (size_t i = 0; i < comparison.pairs.size(); ++i) byLabel[comparison.pairs[i].label] = i;
     for (const Change& change : comparison.changes) {
-        const auto pair = byLabel.find(change.vibrator);
-        if (pair != byLabel.end()) comparison.ofPair[pair->second].push_back(&change);
+        comparison.ofPair[change.pair].push_back(&change);
     }
     return comparison;
 }

@@ -18,13 +18,17 @@ namespace vibdesc {
 // MatchRecords makes them, every change as DiffRecords finds it, and the changes of each pair.
 struct Comparison {
     std::vector<RecordPair> pairs;
-    std::vector<Change> changes;
+    std::vector<Change> changes;                     // each one's `pair` an index into `pairs`
     std::vector<std::vector<const Change*>> ofPair;  // by the pair's index
 };
 
-// The records must outlive the comparison, which points into them.
+// The records must outlive the comparison, which points into them. With `type`, only the pairs
+// of that TYPE are kept, with their changes: the readings are compared whole, so that a vibrator
+// of that TYPE moved among the others is still seen, at its places in the whole files.
 Comparison CompareReadings(const std::vector<KelVibratorDesc>& oldRecords,
-                           const std::vector<KelVibratorDesc>& newRecords, double tolerance);
+                           const std::vector<KelVibratorDesc>& newRecords, double tolerance,
+                           Order order = Order::kCompared,
+                           const std::optional<std::string>& type = std::nullopt);
 
 // Whether the pair differs: a vibrator added, removed or with a change.
 bool PairChanged(const Comparison& comparison, size_t pair);

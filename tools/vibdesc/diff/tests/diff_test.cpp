@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -117,8 +119,41 @@ TEST(Diff, EachKindOfChangeIsNamedWithItsValues) {
              "T: waveNum 2 \xE2\x86\x92 1\nT: Fs48 wave 2 removed: 3 samples, LENGTH 3\n"},
             {"vibrator added and removed", kSections + Vibrator("GONE"),
              Vibrator("NEW") + kSections, "GONE: vibrator removed\nNEW: vibrator added\n"},
+            // The caller's records come in document order: a move is a change, its places
+            // counted from 1, and the fewest vibrators are said to move.
             {"vibrators of other TYPEs swap places", Vibrator("A") + Vibrator("B"),
-             Vibrator("B") + Vibrator("A"), ""},
+             Vibrator("B") + Vibrator("A"), "B: vibrator moved from 2 to 1\n"},
+            {"swapped, compared as a set",
+             Vibrator("A") + Vibrator("B"),
+             Vibrator("B") + Vibrator("A"),
+             "",
+             {"--ignore-order"}},
+            {"the last of three moved first", Vibrator("A") + Vibrator("B") + Vibrator("C"),
+             Vibrator("C") + Vibrator("A") + Vibrator("B"), "C: vibrator moved from 3 to 1\n"},
+            {"the first of three moved last", Vibrator("A") + Vibrator("B") + Vibrator("C"),
+             Vibrator("B") + Vibrator("C") + Vibrator("A"), "A: vibrator moved from 1 to 3\n"},
+            {"moved and changed, among an added and a removed one",
+             Vibrator("GONE") + Vibrator("A") + Vibrator("B"),
+             Vibrator("B", " DESC_VER=\"2\"") + Vibrator("NEW") + Vibrator("A"),
+             "GONE: vibrator removed\nB: vibrator moved from 3 to 1\n"
+             "B: descVer 1 \xE2\x86\x92 2\nNEW: vibrator added\n"},
+            {"moved and changed, compared as a set",
+             Vibrator("A") + Vibrator("B"),
+             Vibrator("B", " DESC_VER=\"2\"") + Vibrator("A"),
+             "B: descVer 1 \xE2\x86\x92 2\n",
+             {"--ignore-order"}},
+            {"three pairs swapped",
+             Vibrator("A") + Vibrator("B") + Vibrator("C") + Vibrator("D") + Vibrator("E") +
+                     Vibrator("F"),
+             Vibrator("B") + Vibrator("A") + Vibrator("D") + Vibrator("C") + Vibrator("F") +
+                     Vibrator("E"),
+             "B: vibrator moved from 2 to 1\nD: vibrator moved from 4 to 3\n"
+             "F: vibrator moved from 6 to 5\n"},
+            {"places shifted by one added in front, none moved", Vibrator("A") + Vibrator("B"),
+             Vibrator("NEW") + Vibrator("A") + Vibrator("B"), "NEW: vibrator added\n"},
+            {"a TYPE's second moved past another TYPE",
+             Vibrator("A") + Vibrator("B") + Vibrator("A"),
+             Vibrator("A") + Vibrator("A") + Vibrator("B"), "A#2: vibrator moved from 3 to 2\n"},
             {"duplicate TYPE matched by order", Vibrator("A") + Vibrator("A", " DESC_VER=\"2\""),
              Vibrator("A") + Vibrator("A", " DESC_VER=\"3\"") + Vibrator("A"),
              "A#2: descVer 2 \xE2\x86\x92 3\nA#3: vibrator added\n"},
@@ -291,6 +326,140 @@ TEST(Diff, JsonListsTheChangesWithPaths) {
     const ToolRun same = RunVibdesc({"diff", "--format", "json", kExample, kReformatted});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.out, "[]\n");
+}
+
+// A vibrator that sets every member of the record that a file can set (mReserved is never set):
+// each attribute, two LRA parameters, two boundary lists, WAVE_NUM (so that the wave count is
+// not derived), the frequencies, and two waves in each of the four slots. Another vibrator
+// follows it.
+const std::string kWhole = R"(<v TYPE="T" LED_DEV="led0" HAP_DEV="hap0" SAMPLE_RATE="48000"
+    SAMPLE_RATE_MAX="96000" SAMPLE_RATE_MIN="8000" PLATFORM="p" WEAK_VIBRATOR="false"
+    SUPPORT_SLICE_PLAY="true" GG_ON_HAPTIC_ENABLE="true" GG_ON_HAPTIC_MS="0" DESC_VER="2"
+    EXTERNAL_DRIVE="false">
+  <LRA><F0>170</F0><RDC>8.2</RDC></LRA>
+  <BOUNDARY><FREQ_RANGE>60, 300</FREQ_RANGE><AMP_LIMIT>1, 0.9</AMP_LIMIT></BOUNDARY>
+  <AWAVE WAVE_NUM="2"><AWaveFreq>150, 170</AWaveFreq>
+    <Fs48><w LENGTH="40">0, 0.1</w><w>0.5</w></Fs48>
+    <Fs24><w LENGTH="41">0, 0.2</w><w>0.5</w></Fs24>
+    <Fs12><w LENGTH="42">0, 0.3</w><w>0.5</w></Fs12>
+    <Fs8><w LENGTH="43">0, 0.4</w><w>0.5</w></Fs8>
+  </AWAVE></v>)";
+
+std::string WholeEdited(const std::string& from, const std::string& to) {
+    std::string text = kWhole;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text + Vibrator("U");
+}
+
+// Whatever a caller of the library can see, diff sees: each pair of files differs in one member
+// of the record alone (one slot, one list's length, one value in it, one wave's LENGTH), and diff
+// names that member and nothing else.
+TEST(Diff, EveryMemberOfTheRecordIsCompared) {
+    struct MemberCase {
+        std::string name;
+        std::string oldVibrators;
+        std::string newVibrators;
+        std::vector<std::string> changes;  // "change path", in order
+    };
+    std::vector<MemberCase> cases;
+    const auto edit = [&cases](const std::string& name, const std::string& from,
+                               const std::string& to, std::vector<std::string> changes) {
+        cases.push_back({name, kWhole + Vibrator("U"), WholeEdited(from, to), std::move(changes)});
+    };
+    edit("type", "TYPE=\"T\"", "TYPE=\"S\"", {"removed /T", "added /S"});
+    edit("ledDev", "led0", "led1", {"changed /T/ledDev"});
+    edit("hapDev", "hap0", "hap1", {"changed /T/hapDev"});
+    edit("supportSlicePlay", "SUPPORT_SLICE_PLAY=\"true\"", "SUPPORT_SLICE_PLAY=\"false\"",
+         {"changed /T/supportSlicePlay"});
+    edit("sampleRate", "SAMPLE_RATE=\"48000\"", "SAMPLE_RATE=\"24000\"", {"changed /T/sampleRate"});
+    edit("sampleRateMax", "96000", "48000", {"changed /T/sampleRateMax"});
+    edit("sampleRateMin", "SAMPLE_RATE_MIN=\"8000\"", "SAMPLE_RATE_MIN=\"16000\"",
+         {"changed /T/sampleRateMin"});
+    edit("platform", "PLATFORM=\"p\"", "PLATFORM=\"q\"", {"changed /T/platform"});
+    edit("isWeak", "WEAK_VIBRATOR=\"false\"", "WEAK_VIBRATOR=\"true\"", {"changed /T/isWeak"});
+    // Switched off, the milliseconds are not read and stay 0, as the "0" here reads.
+    edit("googleOnHapticEnable", "GG_ON_HAPTIC_ENABLE=\"true\"", "GG_ON_HAPTIC_ENABLE=\"false\"",
+         {"changed /T/googleOnHapticEnable"});
+    edit("googleOnHapticMs", "GG_ON_HAPTIC_MS=\"0\"", "GG_ON_HAPTIC_MS=\"50\"",
+         {"changed /T/googleOnHapticMs"});
+    edit("descVer", "DESC_VER=\"2\"", "DESC_VER=\"3\"", {"changed /T/descVer"});
+    edit("isExternalDrive", "EXTERNAL_DRIVE=\"false\"", "EXTERNAL_DRIVE=\"true\"",
+         {"changed /T/isExternalDrive"});
+    edit("an LRA value", "<F0>170</F0>", "<F0>170.5</F0>", {"changed /T/lraParas/F0"});
+    edit("an LRA parameter added", "</LRA>", "<KP>1</KP></LRA>", {"added /T/lraParas/KP"});
+    edit("an LRA parameter removed", "<RDC>8.2</RDC>", "", {"removed /T/lraParas/RDC"});
+    edit("a value in a boundary list", "1, 0.9", "1, 0.8", {"changed /T/boundaryParas/AMP_LIMIT"});
+    edit("a boundary list's length", "60, 300", "60, 300, 400",
+         {"changed /T/boundaryParas/FREQ_RANGE"});
+    edit("a boundary list added", "</BOUNDARY>", "<X>1</X></BOUNDARY>",
+         {"added /T/boundaryParas/X"});
+    edit("a boundary list removed", "<AMP_LIMIT>1, 0.9</AMP_LIMIT>", "",
+         {"removed /T/boundaryParas/AMP_LIMIT"});
+    edit("waveNum", "WAVE_NUM=\"2\"", "WAVE_NUM=\"3\"", {"changed /T/aWaveDesc/waveNum"});
+    edit("a frequency", "150, 170", "150, 171", {"changed /T/aWaveDesc/aWaveFreq"});
+    edit("the frequencies' length", "150, 170", "150", {"changed /T/aWaveDesc/aWaveFreq"});
+    const char* slotNames[] = {"Fs48", "Fs24", "Fs12", "Fs8"};
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string name = slotNames[slot];
+        const std::string samples = "0, 0." + std::to_string(slot + 1);
+        const std::string length = "LENGTH=\"" + std::to_string(40 + slot) + "\"";
+        const std::string at = "/T/aWaveDesc/waveParas/" + std::to_string(slot);
+        edit(name + ": a sample", samples + "</w>", samples + "5</w>", {"changed " + at + "/0"});
+        edit(name + ": a wave's length", samples + "</w>", samples + ", 0</w>",
+             {"changed " + at + "/0"});
+        edit(name + ": a wave's LENGTH", length, "LENGTH=\"39\"",
+             {"changed /T/aWaveDesc/waveLengths/" + std::to_string(slot) + "/0"});
+        edit(name + ": a wave added", "</" + name + ">", "<w>1</w></" + name + ">",
+             {"added " + at + "/2"});
+        edit(name + ": a wave removed", "<w>0.5</w></" + name + ">", "</" + name + ">",
+             {"removed " + at + "/1"});
+    }
+    cases.push_back(
+            {"the record's place", kWhole + Vibrator("U"), Vibrator("U") + kWhole, {"moved /U"}});
+
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile oldFile(Root(c.oldVibrators));
+        const TempFile newFile(Root(c.newVibrators));
+        const ToolRun run =
+                RunVibdesc({"diff", "--format", "json", oldFile.path(), newFile.path()});
+        EXPECT_EQ(run.status, 1) << run.err;
+        const json changes = json::parse(run.out, nullptr, false);
+        std::vector<std::string> found;
+        for (const json& change : changes) {
+            found.push_back(change.value("change", "") + " " + change.value("path", ""));
+        }
+        EXPECT_EQ(found, c.changes) << run.out;
+        const ToolRun text = RunVibdesc({"diff", oldFile.path(), newFile.path()});
+        EXPECT_EQ(text.status, 1) << text.err;
+        EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(c.changes.size()))
+                << text.out;
+    }
+}
+
+// A move is a change of its own kind, with the record's index in each reading, counted from 0 as
+// the caller's vector counts; --ignore-order leaves it out.
+TEST(Diff, JsonCarriesAMove) {
+    const TempFile oldFile(Root(Vibrator("LRA_MAIN") + Vibrator("LRA_AUX")));
+    const TempFile newFile(Root(Vibrator("LRA_AUX") + Vibrator("LRA_MAIN")));
+    const ToolRun run = RunVibdesc({"diff", "--format", "json", oldFile.path(), newFile.path()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(json::parse(run.out, nullptr, false), json::parse(R"([{"path": "/LRA_AUX",
+        "vibrator": "LRA_AUX", "occurrence": 1, "change": "moved", "oldIndex": 1, "newIndex": 0,
+        "text": "LRA_AUX: vibrator moved from 2 to 1"}])"))
+            << run.out;
+    const ToolRun set = RunVibdesc(
+            {"diff", "--format", "json", "--ignore-order", oldFile.path(), newFile.path()});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "[]\n");
+    const std::string help = RunVibdesc({"diff", "--help"}).out;
+    for (const char* word : {"--ignore-order", "moved", "\"oldIndex\" and \"newIndex\""}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word << " in\n" << help;
+    }
 }
 
 // The issue's own example: a long wave retuned in a few places.

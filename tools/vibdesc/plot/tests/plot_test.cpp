@@ -1251,6 +1251,80 @@ TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
     EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
 }
 
+// A vibrator moved to another place is a change, as the library's caller gets its records in
+// file order: on its card, in the index of a folder, and under --type; --ignore-order compares
+// the vibrators as a set.
+TEST(Plot, CompareShowsAMovedVibrator) {
+    const TempDir dir;
+    const std::string main = "<v TYPE=\"LRA_MAIN\" PLATFORM=\"p\"/>";
+    const std::string aux = "<v TYPE=\"LRA_AUX\" PLATFORM=\"p\"/>";
+    const TempFile before("<vibrators>" + main + aux + "</vibrators>");
+    const TempFile after("<vibrators>" + aux + main + "</vibrators>");
+    const auto cards = [](const std::string& svg) {
+        std::vector<std::string> found;
+        const Doc doc = ParseSvg(svg);
+        if (!doc) return found;
+        for (const xmlNode* card : Find(xmlDocGetRootElement(doc.get()), "g", "vibrator")) {
+            found.push_back(Attr(card, "class") + ": " +
+                            (Contains(Texts(card), "vibrator moved from 2 to 1") ? "moved" : ""));
+        }
+        return found;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> cards;
+    } cases[] = {
+            {"whole files", {}, {"vibrator same: ", "vibrator changed: moved"}},
+            {"one TYPE", {"--type", "LRA_AUX"}, {"vibrator changed: moved"}},
+            {"as a set", {"--ignore-order"}, {"vibrator same: ", "vibrator same: "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"plot",       "--compare", before.path(),
+                                         after.path(), "-o",        "-"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = RunVibdesc(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(cards(run.out), c.cards);
+    }
+
+    const std::string folder = dir / "moved/";
+    const ToolRun run =
+            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string index = ReadFile(folder + "index.html");
+    EXPECT_TRUE(Contains(index,
+                         "<a href=\"002-LRA_AUX.svg\">LRA_AUX</a></td><td>moved from 2 to 1"
+                         "</td>"))
+            << index;
+    EXPECT_EQ(cards(ReadFile(folder + "002-LRA_AUX.svg")),
+              (std::vector<std::string>{"vibrator changed: moved"}));
+}
+
+// Each change is drawn on its own vibrator's card, also where a TYPE is spelt like the label of
+// another TYPE's second vibrator ("A#2").
+TEST(PlotCompareSvg, ChangesStayWithTheirOwnVibrator) {
+    KelVibratorDesc first = OneWave({0, 1});
+    first.mType = "A";
+    KelVibratorDesc second = first;
+    KelVibratorDesc spelt = first;
+    spelt.mType = "A#2";
+    KelVibratorDesc retuned = second;
+    retuned.mDescVer = 2;
+    const Doc doc = ParseSvg(vibdesc::PlotCompareSvg("old.xml", {first, second, spelt}, "new.xml",
+                                                     {first, retuned, spelt}, 0, ""));
+    ASSERT_TRUE(doc);
+    std::vector<std::string> cards;
+    for (const xmlNode* card : Find(xmlDocGetRootElement(doc.get()), "g", "vibrator")) {
+        cards.push_back(Attr(card, "class"));
+    }
+    EXPECT_EQ(cards,
+              (std::vector<std::string>{"vibrator same", "vibrator changed", "vibrator same"}));
+    EXPECT_TRUE(Contains(Texts(ById(doc, "v2")), "descVer 0 \xE2\x86\x92 2"))
+            << Texts(ById(doc, "v2"));
+}
+
 // Two device files whose single compared picture would be too tall: refused as one picture, and
 // into a folder a picture per vibrator that differs (added and removed ones too) and an index
 // linking them; none for identical files; the earlier run's pictures removed, and nothing else.
