@@ -132,11 +132,10 @@ void CheckStrength(Lint& lint, const xmlNode* strength, std::size_t slot, AWaveT
             const xmlAttr* attribute = xmlHasProp(child, AsXml(kel::kLengthAttribute));
             const std::string lengthWhat =
                     "attribute " + Name(kel::kLengthAttribute) + " of " + what;
-            const float value =
-                    CheckSingleNumber(lint, NumberSite{child, attribute, lengthWhat}, length.get());
-            const Location where = LocateInAttributeValue(lint.file, child, attribute, 0);
-            CheckNotNegative(lint, where, lengthWhat, value);
-            CheckLengthAgainstSamples(lint, where, what, value, text.get());
+            const float value = CheckSingleNumber(
+                    lint, NumberSite{child, attribute, lengthWhat, false, true}, length.get());
+            CheckLengthAgainstSamples(lint, LocateInAttributeValue(lint.file, child, attribute, 0),
+                                      what, value, text.get());
         }
         if (CheckNested(lint, child, what, text.get())) continue;
         CheckNumberList(lint, NumberSite{child, nullptr, what, true}, text.get());
@@ -181,7 +180,7 @@ void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally) {
             const kel::NodeText text(child);
             const std::string what = Name(child);
             if (!text || CheckNested(lint, child, what, text.get())) continue;
-            CheckNumberList(lint, NumberSite{child, nullptr, what}, text.get());
+            CheckNumberList(lint, NumberSite{child, nullptr, what, false, true}, text.get());
             continue;
         }
         const auto slot =

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/number_text.h"
 #include "lint/checks.h"
 #include "lint_check.h"
+#include "reader/description_schema.h"
 #include "support/fixture.h"
 
 extern char** environ;
@@ -235,9 +238,7 @@ TEST(LintChecks, Sections) {
             {"parameter beyond float",
              Vibrator("", "<LRA><A>1e39</A></LRA>"),
              {{3, "out-of-range"}}},
-            {"clean parameters",
-             Vibrator("", "<LRA><A> -7.5e-1 </A><B>inf</B><C>nan</C></LRA>"),
-             {}},
+            {"clean parameters", Vibrator("", "<LRA><A> -7.5e-1 </A><B>0</B></LRA>"), {}},
             {"blanks between numbers",
              Vibrator("", "<BOUNDARY><B>1,\n2 3</B></BOUNDARY>"),
              {{4, "separator"}}},
@@ -336,7 +337,9 @@ TEST(LintChecks, ValuesLostOrUnusable) {
             {"nan and inf samples",
              Awave("<Fs8><w>1,nan,\n-inf</w></Fs8>"),
              {{3, "non-finite-sample"}, {4, "non-finite-sample"}}},
-            {"inf is a fine LRA parameter", Vibrator("", "<LRA><A>inf</A></LRA>"), {}},
+            {"inf is no LRA parameter a device can use",
+             Vibrator("", "<LRA><A>inf</A></LRA>"),
+             {{3, "non-finite-value"}}},
             {"empty TYPE", R"(<v TYPE="" PLATFORM="p"/>)", {{3, "empty-or-padded"}}},
             {"padded PLATFORM", R"(<v TYPE="t" PLATFORM=" p"/>)", {{3, "empty-or-padded"}}},
             {"one TYPE twice",
@@ -361,6 +364,120 @@ TEST(LintChecks, ValuesLostOrUnusable) {
     ASSERT_EQ(typo.size(), 1u);
     EXPECT_NE(typo[0].message.find("did you mean 'Fs48', 'Fs24' or 'Fs12'?"), std::string::npos)
             << typo[0].message;
+}
+
+// Every number that the library reads, found through its tables of attributes, sections and
+// slots, is checked for a value that no device can use, and the message gives what the library
+// reads there: a number added to the tables is checked with the rest.
+TEST(LintChecks, EveryNumberIsCheckedForAValueNoDeviceCanUse) {
+    struct Site {
+        std::string what;
+        std::function<std::string(const std::string&)> vibrator;     // `text` in place
+        std::function<std::string(const KelVibratorDesc&)> reading;  // the library's, as text
+        const char* nonFinite;  // what "inf" and "nan" give there
+        bool negativeUnusable;
+    };
+    std::vector<Site> sites;
+    const kel::AttributeRow* enable = nullptr;
+    for (const kel::AttributeRow& row : kel::kAttributes) {
+        if (row.flagField == &KelVibratorDesc::mGoogleOnHapticEnable) enable = &row;
+    }
+    ASSERT_NE(enable, nullptr);
+    for (const kel::AttributeRow& row : kel::kAttributes) {
+        if (row.kind != kel::AttributeKind::kInteger) continue;
+        const std::string before =
+                row.onlyWhenOnHapticEnabled ? std::string(enable->name) + "=\"true\" " : "";
+        sites.push_back({row.name,
+                         [before, &row](const std::string& text) {
+                             return Vibrator(before + row.name + "=\"" + text + "\"");
+                         },
+                         [&row](const KelVibratorDesc& read) {
+                             return std::to_string(read.*row.integerField);
+                         },
+                         // An integer is read by atoi's rules: "inf" holds no number.
+                         "no-number",
+                         // A description's version is a name of a format, not a quantity.
+                         row.integerField != &KelVibratorDesc::mDescVer});
+    }
+    const std::string lra = kel::kLraSection;
+    for (const std::string name : {"F0", "RDC"}) {
+        sites.push_back({lra + " " + name,
+                         [lra, name](const std::string& text) {
+                             return Vibrator("", "<" + lra + "><" + name + ">" + text + "</" +
+                                                         name + "></" + lra + ">");
+                         },
+                         [name](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(read.mLraParas.at(name));
+                         },
+                         "non-finite-value", false});
+    }
+    const std::string boundary = kel::kBoundarySection;
+    sites.push_back({boundary,
+                     [boundary](const std::string& text) {
+                         return Vibrator(
+                                 "", "<" + boundary + "><B>1," + text + "</B></" + boundary + ">");
+                     },
+                     [](const KelVibratorDesc& read) {
+                         return vibdesc::FloatText(read.mBoundaryParas.at("B").at(1));
+                     },
+                     "non-finite-value", false});
+    const std::string freq = kel::kAWaveFreqElement;
+    sites.push_back({freq,
+                     [freq](const std::string& text) {
+                         return Awave("<" + freq + ">150," + text + "</" + freq + ">");
+                     },
+                     [](const KelVibratorDesc& read) {
+                         return vibdesc::FloatText(read.mAWaveDesc.mAWaveFreq.at(1));
+                     },
+                     "non-finite-value", true});
+    for (const kel::StrengthSlotName& slot : kel::kStrengthSlots) {
+        const std::string name = slot.name;
+        const std::size_t index = slot.slot;
+        sites.push_back({name + " " + kel::kLengthAttribute,
+                         [name](const std::string& text) {
+                             return Awave("<" + name + "><w " + kel::kLengthAttribute + "=\"" +
+                                          text + "\">1,2</w></" + name + ">");
+                         },
+                         [index](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(read.mAWaveDesc.mWaveLengths[index].at(0));
+                         },
+                         "non-finite-value", true});
+        sites.push_back({name + " samples",
+                         [name](const std::string& text) {
+                             return Awave("<" + name + "><w>1," + text + "</w></" + name + ">");
+                         },
+                         [index](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(
+                                     read.mAWaveDesc.mWaveParas[index].at(0).at(1));
+                         },
+                         "non-finite-sample", false});
+    }
+    for (const Site& site : sites) {
+        for (const std::string text :
+             {"inf", "-inf", "nan", "infinity", "+INF", "-nan Hz", "-2", "2"}) {
+            SCOPED_TRACE(site.what + " = \"" + text + "\"");
+            const std::string vibrator = site.vibrator(text);
+            const std::string reading = site.reading(kel_test::ParseOne(kel_test::Root(vibrator)));
+            const bool negative = text == "-2";
+            const char* expected = text == "2" ? nullptr
+                                   : negative ? (site.negativeUnusable ? "negative-value" : nullptr)
+                                              : site.nonFinite;
+            std::vector<Diagnostic> errors = LintXml(File(vibrator));
+            errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                        [](const Diagnostic& d) {
+                                            return d.severity != Severity::kError;
+                                        }),
+                         errors.end());
+            if (expected == nullptr) {
+                EXPECT_EQ(Messages(errors), "");
+                continue;
+            }
+            ASSERT_EQ(errors.size(), 1u) << Messages(errors);
+            EXPECT_EQ(errors[0].check, expected) << Messages(errors);
+            EXPECT_NE(errors[0].message.find("reads as " + reading), std::string::npos)
+                    << Messages(errors);
+        }
+    }
 }
 
 // A TYPE repeats across the files of one run as within one file.
