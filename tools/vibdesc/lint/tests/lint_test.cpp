@@ -18,6 +18,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -131,13 +132,55 @@ ToolRun ValidateAgainstRelaxNg(const std::string& path) {
                       "");
 }
 
+// (vibrator, slot) pairs, the vibrator counted from 1 and the slot from 0, as plot's ids count
+// them.
+using Marks = std::set<std::pair<int, int>>;
+
+// The slots that lint's wave-num-mismatch names.
+Marks LintedMarks(const std::vector<Diagnostic>& diagnostics) {
+    static const std::regex named("slot ([0-9]+), holds");
+    Marks marks;
+    for (const Diagnostic& d : diagnostics) {
+        if (d.check != "wave-num-mismatch") continue;
+        std::smatch slot;
+        marks.emplace(d.vibrator + 1,
+                      std::regex_search(d.message, slot, named) ? std::stoi(slot[1]) : 0);
+    }
+    return marks;
+}
+
+// The slots that a picture marks.
+Marks DrawnMarks(const std::string& svg) {
+    static const std::regex marked("<g id=\"v([0-9]+)-slot([0-9]+)\" class=\"slot mismatch\">");
+    Marks marks;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), marked); m != std::sregex_iterator();
+         ++m) {
+        marks.emplace(std::stoi((*m)[1]), std::stoi((*m)[2]));
+    }
+    return marks;
+}
+
+// plot, and plot --compare of the file with itself, mark the slots that lint warns of and no
+// other: one rule decides both.
+void ExpectPlotMarksWhatLintFinds(const std::string& path,
+                                  const std::vector<Diagnostic>& diagnostics) {
+    const Marks linted = LintedMarks(diagnostics);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{VIBDESC_PATH, "plot", path, "-o", "-"},
+          std::vector<std::string>{VIBDESC_PATH, "plot", "--compare", path, path, "-o", "-"}}) {
+        const ToolRun run = RunProgram(args, {}, false, "");
+        EXPECT_EQ(DrawnMarks(run.out), linted) << args[2] << "\n" << Messages(diagnostics);
+    }
+}
+
 // Every case's diagnostics; and a file that lint passes without error validates against the
-// schema, so that an editor never flags what lint accepts.
+// schema, so that an editor never flags what lint accepts; and plot marks what lint warns of.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         const TempFile file(File(c.vibrators));
         const std::vector<Diagnostic> diagnostics = LintPath(file.path());
         EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+        ExpectPlotMarksWhatLintFinds(file.path(), diagnostics);
         if (kOnHost && !HasError(diagnostics)) {
             const ToolRun validation = ValidateAgainstSchema(file.path());
             EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
@@ -295,9 +338,15 @@ TEST(LintChecks, AWave) {
             {"WAVE_NUM above the fullest slot",
              Awave("<Fs48><w>1</w></Fs48>", R"(WAVE_NUM="2")"),
              {{3, "wave-num-mismatch"}}},
-            {"WAVE_NUM without a number is not compared",
+            {"WAVE_NUM without a number, and no waves",
              Awave("", R"(WAVE_NUM="all")"),
              {{3, "no-number"}}},
+            {"WAVE_NUM without a number reads as 0 against the waves",
+             Awave("<Fs48><w>1</w></Fs48>", R"(WAVE_NUM="all")"),
+             {{3, "no-number"}, {3, "wave-num-mismatch"}}},
+            {"WAVE_NUM against two fullest slots names the first",
+             Awave("<Fs24><w>1</w></Fs24><Fs8><w>1</w></Fs8>", R"(WAVE_NUM="3")"),
+             {{3, "wave-num-mismatch"}}},
             {"WAVE_NUM of the fullest slot",
              Awave("<Fs48><w>1</w></Fs48><MiniStrength><w>1</w><w>2</w></MiniStrength>",
                    R"(WAVE_NUM="2")"),
@@ -736,14 +785,33 @@ TEST(LintAgreesWithTheLibrary, WaveCountOfTheFullestSlot) {
         const KelVibratorDesc read = kel_test::ParseOne(kel_test::Root(Awave(shape)));
         const int32_t count = read.mAWaveDesc.mWaveNum;
         for (const int32_t waveNum : {count, count + 1}) {
-            const std::vector<Diagnostic> diagnostics =
-                    LintXml(File(Awave(shape, "WAVE_NUM=\"" + std::to_string(waveNum) + "\"")));
+            const TempFile file(File(Awave(shape, "WAVE_NUM=\"" + std::to_string(waveNum) + "\"")));
+            const std::vector<Diagnostic> diagnostics = LintPath(file.path());
+            ExpectPlotMarksWhatLintFinds(file.path(), diagnostics);
             const bool mismatch =
                     std::any_of(diagnostics.begin(), diagnostics.end(),
                                 [](const Diagnostic& d) { return d.check == "wave-num-mismatch"; });
             EXPECT_EQ(mismatch, waveNum != count) << shape << " with WAVE_NUM " << waveNum;
         }
     }
+}
+
+// The examples drawn as lint fixtures are: plot marks what lint warns of.
+TEST(LintAgreesWithPlot, TheExamplesAreMarkedWhereLintWarns) {
+    DIR* dir = opendir(EXAMPLES_DIR);
+    ASSERT_NE(dir, nullptr);
+    std::size_t files = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+        const std::string path = std::string(EXAMPLES_DIR) + "/" + name;
+        ExpectPlotMarksWhatLintFinds(path, LintPath(path));
+        ++files;
+    }
+    closedir(dir);
+    EXPECT_GE(files, 2u);
+    // mistakes.xml warns of its WAVE_NUM, so that the comparison has a mark to find.
+    EXPECT_FALSE(LintedMarks(LintPath(EXAMPLES_DIR "/mistakes.xml")).empty());
 }
 
 TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
