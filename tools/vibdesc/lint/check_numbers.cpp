@@ -103,20 +103,15 @@ Field ReadField(const char* first, const char* fieldEnd, const char* textEnd) {
     return field;
 }
 
-// Reports what is wrong with one field. `list` tells a field of a comma-separated list from a
-// text that holds a single number.
-void ReportField(Lint& lint, const NumberSite& site, const char* text, const Field& field,
-                 const char* fieldBegin, const char* fieldEnd, bool list) {
+// Reports what is wrong with one field's text. `list` tells a field of a comma-separated list
+// from a text that holds a single number.
+void ReportFieldText(Lint& lint, const NumberSite& site, const char* text, const Field& field,
+                     const char* fieldBegin, const char* fieldEnd, bool list) {
     const std::string written = Quote(Trim(std::string_view(fieldBegin, fieldEnd - fieldBegin)));
     const std::string value = FloatText(field.value);
     const auto at = [&](const char* p) { return SiteAt(lint, site, std::size_t(p - text)); };
     switch (field.fault) {
         case FieldFault::kNone:
-            if (site.samples && !std::isfinite(field.value)) {
-                Report(lint, at(field.number), "non-finite-sample",
-                       written + " in " + site.what + " is " + value +
-                               ", which no actuator can play");
-            }
             return;
         case FieldFault::kEmpty:
             if (!list) {
@@ -169,6 +164,36 @@ void ReportField(Lint& lint, const NumberSite& site, const char* text, const Fie
                            site.what + " is too small for a float: it reads as 0");
             return;
     }
+}
+
+// Reports a value that no device can use, whatever else is wrong with the text it is read from
+// ("nan Hz" is nan all the same): an infinity or a NaN, or a value below zero where the site
+// takes none. A text beyond the float range has been reported as reading as infinity already.
+void ReportUnusableValue(Lint& lint, const NumberSite& site, const char* text, const Field& field,
+                         const char* fieldBegin, const char* fieldEnd, bool list) {
+    if (field.fault == FieldFault::kOverflow || field.number == field.numberEnd) return;
+    const std::string written = Quote(Trim(std::string_view(fieldBegin, fieldEnd - fieldBegin)));
+    const std::string value = FloatText(field.value);
+    const Location where = SiteAt(lint, site, std::size_t(field.number - text));
+    const std::string subject = list ? written + " in " + site.what + " reads as " + value
+                                     : site.what + " is " + written + ": it reads as " + value;
+    if (site.samples) {
+        if (!std::isfinite(field.value)) {
+            Report(lint, where, "non-finite-sample",
+                   written + " in " + site.what + " reads as " + value +
+                           ", which no actuator can play");
+        }
+    } else if (!std::isfinite(field.value)) {
+        Report(lint, where, "non-finite-value", subject + ", which no device can use");
+    } else if (site.notNegative && field.value < 0) {
+        Report(lint, where, "negative-value", subject + ", below zero, where it means nothing");
+    }
+}
+
+void ReportField(Lint& lint, const NumberSite& site, const char* text, const Field& field,
+                 const char* fieldBegin, const char* fieldEnd, bool list) {
+    ReportFieldText(lint, site, text, field, fieldBegin, fieldEnd, list);
+    ReportUnusableValue(lint, site, text, field, fieldBegin, fieldEnd, list);
 }
 
 }  // namespace
@@ -275,10 +300,10 @@ bool CheckFlag(Lint& lint, const xmlNode* element, const xmlAttr* attribute, con
     return flag;
 }
 
-void CheckNotNegative(Lint& lint, Location where, const std::string& what, double value) {
-    if (!(value < 0)) return;
+void CheckNotNegative(Lint& lint, Location where, const std::string& what, int32_t value) {
+    if (value >= 0) return;
     Report(lint, where, "negative-value",
-           what + " is " + FloatText(static_cast<float>(value)) + ": below zero it means nothing");
+           what + " reads as " + std::to_string(value) + ", below zero, where it means nothing");
 }
 
 }  // namespace vibdesc

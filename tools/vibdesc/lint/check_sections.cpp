@@ -6,9 +6,11 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "core/number_text.h"
 #include "core/text.h"
+#include "core/wave_count.h"
 #include "kel_vibrator_desc.h"
 #include "lint/rules.h"
 #include "reader/description_schema.h"
@@ -132,11 +134,10 @@ void CheckStrength(Lint& lint, const xmlNode* strength, std::size_t slot, AWaveT
             const xmlAttr* attribute = xmlHasProp(child, AsXml(kel::kLengthAttribute));
             const std::string lengthWhat =
                     "attribute " + Name(kel::kLengthAttribute) + " of " + what;
-            const float value =
-                    CheckSingleNumber(lint, NumberSite{child, attribute, lengthWhat}, length.get());
-            const Location where = LocateInAttributeValue(lint.file, child, attribute, 0);
-            CheckNotNegative(lint, where, lengthWhat, value);
-            CheckLengthAgainstSamples(lint, where, what, value, text.get());
+            const float value = CheckSingleNumber(
+                    lint, NumberSite{child, attribute, lengthWhat, false, true}, length.get());
+            CheckLengthAgainstSamples(lint, LocateInAttributeValue(lint.file, child, attribute, 0),
+                                      what, value, text.get());
         }
         if (CheckNested(lint, child, what, text.get())) continue;
         CheckNumberList(lint, NumberSite{child, nullptr, what, true}, text.get());
@@ -181,7 +182,7 @@ void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally) {
             const kel::NodeText text(child);
             const std::string what = Name(child);
             if (!text || CheckNested(lint, child, what, text.get())) continue;
-            CheckNumberList(lint, NumberSite{child, nullptr, what}, text.get());
+            CheckNumberList(lint, NumberSite{child, nullptr, what, false, true}, text.get());
             continue;
         }
         const auto slot =
@@ -198,19 +199,19 @@ void CheckAWave(Lint& lint, const xmlNode* section, AWaveTally& tally) {
 }
 
 void CheckWaveNum(Lint& lint, const AWaveTally& tally) {
-    if (tally.waveNumAttribute == nullptr || !tally.waveNum.hasNumber) return;
-    std::size_t fullest = 0;
-    for (std::size_t slot = 1; slot < tally.waves.size(); ++slot) {
-        if (tally.waves[slot] > tally.waves[fullest]) fullest = slot;
-    }
-    const std::size_t count = tally.waves.empty() ? 0 : tally.waves[fullest];
-    if (static_cast<int64_t>(tally.waveNum.value) == static_cast<int64_t>(count)) return;
+    // Left out, WAVE_NUM is the wave count of the fullest slot. One without a number reads as 0,
+    // and a caller gets that 0 as it gets any other WAVE_NUM.
+    if (tally.waveNumAttribute == nullptr) return;
+    const std::optional<WaveNumMismatch> mismatch =
+            FindWaveNumMismatch(tally.waveNum.value, tally.waves);
+    if (!mismatch) return;
     std::string message = "attribute " + Name(kel::kWaveNumAttribute) + " of " +
-                          Name(tally.lastSection) + " is " + std::to_string(tally.waveNum.value);
-    message += count == 0 ? ", but no strength slot holds a wave"
-                          : ", but the fullest strength slot, slot " + std::to_string(fullest) +
-                                    ", holds " + std::to_string(count) +
-                                    (count == 1 ? " wave" : " waves");
+                          Name(tally.lastSection) + " reads as " +
+                          std::to_string(tally.waveNum.value);
+    message += mismatch->waves == 0
+                       ? ", but no strength slot holds a wave"
+                       : ", but the fullest strength slot, slot " + std::to_string(mismatch->slot) +
+                                 ", holds " + Count(mismatch->waves, "wave", "waves");
     if (tally.sections > 1) message += " (the AWAVE sections of this vibrator add up)";
     Report(lint, LocateInAttributeValue(lint.file, tally.lastSection, tally.waveNumAttribute, 0),
            "wave-num-mismatch", message);

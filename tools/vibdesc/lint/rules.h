@@ -82,7 +82,8 @@ struct NumberSite {
     const xmlNode* node;
     const xmlAttr* attribute;
     std::string what;
-    bool samples = false;  // a wave's numbers, which a device plays
+    bool samples = false;      // a wave's numbers, which a device plays
+    bool notNegative = false;  // a frequency or a length, which no device has below zero
 };
 
 // A text that the library reads as one number (an LRA parameter, "LENGTH"); its value.
@@ -105,8 +106,9 @@ IntegerReading CheckInteger(Lint& lint, const xmlNode* element, const xmlAttr* a
 bool CheckFlag(Lint& lint, const xmlNode* element, const xmlAttr* attribute, const char* name,
                const char* value);
 
-// A value below zero where only zero and above make sense.
-void CheckNotNegative(Lint& lint, Location where, const std::string& what, double value);
+// An integer below zero where only zero and above make sense (a number text says so of itself,
+// through NumberSite::notNegative).
+void CheckNotNegative(Lint& lint, Location where, const std::string& what, int32_t value);
 
 // ---- Sections (check_sections.cpp) ----
 

@@ -115,23 +115,31 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
     }
     ChartTitle(out, title, numbers, length);
 
-    const char* frame = changed   ? "frame fchg"
+    // Each reading's trace where it is drawn: the old one where it differs, the new one unless
+    // the wave is gone.
+    std::optional<Trace> oldTrace;
+    std::optional<Trace> newTrace;
+    if (changed || removed) {
+        oldTrace = TraceWave(oldWave, range.lo, range.hi);
+        ShareIndexAxis(*oldTrace, oldWave.size(), span);
+    }
+    if (!removed) {
+        newTrace = TraceWave(newWave, range.lo, range.hi);
+        ShareIndexAxis(*newTrace, newWave.size(), span);
+    }
+    // The wave that the card shows is marked as the plain picture marks it.
+    const Trace& shown = removed ? *oldTrace : *newTrace;
+    const bool nonFinite = HasNonFinite(shown);
+    std::string frame = changed   ? "frame fchg"
                         : added   ? "frame fadd"
                         : removed ? "frame fdel"
                                   : "frame";
-    const double zeroY = PlotFrame(out, frame, range);
+    if (nonFinite) frame += " nf";
+    const double zeroY = PlotFrame(out, frame.c_str(), range);
 
     // The old reading under the new one, so that where they agree the new one covers it.
-    if (changed || removed) {
-        Trace trace = TraceWave(oldWave, range.lo, range.hi);
-        ShareIndexAxis(trace, oldWave.size(), span);
-        DrawTrace(out, trace, oldWave.size() <= kDotLimit, " old", zeroY);
-    }
-    if (!removed) {
-        Trace trace = TraceWave(newWave, range.lo, range.hi);
-        ShareIndexAxis(trace, newWave.size(), span);
-        DrawTrace(out, trace, newWave.size() <= kDotLimit, "", zeroY);
-    }
+    if (oldTrace) DrawTrace(out, *oldTrace, oldWave.size() <= kDotLimit, " old", zeroY);
+    if (newTrace) DrawTrace(out, *newTrace, newWave.size() <= kDotLimit, "", zeroY);
     if (changed && diff.differ > 0) {
         const double mx = span <= 1 ? kPlotLeft + kPlotColumns / 2.0
                                     : kPlotLeft + static_cast<double>(diff.maxAt) * kPlotColumns /
@@ -141,6 +149,7 @@ void CompareChart(std::string& out, const WaveSide& a, const WaveSide& b, size_t
 
     ValueLabels(out, range);
     const double labelY = IndexLabels(out, span);
+    if (nonFinite) NonFiniteNote(out, shown, labelY);
     std::string note;
     const char* noteClass = "l tchg mid";
     if (added) {
@@ -169,14 +178,21 @@ void CompareSlotRow(std::string& out, const KelVibratorAWaveDesc* a, const KelVi
     const size_t newCount = WaveCount(b, slot);
     const size_t count = row.count;
     const double top = row.top;
+    // The reading that the card shows is marked as the plain picture marks it.
+    const KelVibratorAWaveDesc* shown = b != nullptr ? b : a;
+    const bool mismatch = shown != nullptr && WaveNumMarked(*shown, slot);
 
-    out += "<g id=\"" + id + "\" class=\"slot\">\n";
+    out += "<g id=\"" + id + "\" class=\"slot" + (mismatch ? " mismatch" : "") + "\">\n";
     Line(out, kInnerLeft, top, kInnerRight, top, "rule");
     const bool countChanged = a != nullptr && b != nullptr && oldCount != newCount;
     const size_t shownCount = b != nullptr ? newCount : oldCount;
-    SlotLabel(out, slot, top, countChanged ? "s tchg b" : "s",
+    SlotLabel(out, slot, top,
+              countChanged ? "s tchg b"
+              : mismatch   ? "s warn b"
+                           : "s",
               (countChanged ? std::to_string(oldCount) + kArrow : std::string()) +
                       Count(shownCount, "wave", "waves"));
+    if (mismatch) WaveNumMark(out, row, shown->mWaveNum);
 
     const double chartsTop = SlotChartsTop(top);
     if (count == 0) EmptySlot(out, chartsTop);
@@ -315,6 +331,9 @@ double CompareLegend(std::string& out, const std::string& oldFile, const std::st
     frame("frame fchg", "changed wave (dashed line: its largest difference)");
     frame("frame fadd", "added");
     frame("frame fdel", "removed");
+    x = LegendNonFiniteMarks(out, x, y);
+    Rect(out, x, y - 7, 3, 14, "bar");
+    Text(out, x + 9, y + 4, "s m", kWaveNumMarkMeaning);
     return y + 10;
 }
 

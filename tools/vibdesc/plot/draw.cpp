@@ -87,6 +87,34 @@ void LegendTrace(std::string& out, const std::string& cls, double x, double y) {
     out += "<path class=\"" + cls + "\" d=\"M" + Num(x) + " " + Num(y + 2) + "l6 -6l6 8l6 -4\"/>\n";
 }
 
+double LegendNonFiniteMarks(std::string& out, double x, double y) {
+    out += "<path class=\"mark\" d=\"" + UpMark(x + 4, y - 4) + DownMark(x + 14, y + 5) + "\"/>\n";
+    x += 24;
+    Text(out, x, y + 4, "s m", "+inf, -inf");
+    x += TextWidth("+inf, -inf", 10) + 14;
+    out += "<path class=\"mark\" d=\"" + Diamond(x + 4, y) + "\"/>\n";
+    x += 14;
+    Text(out, x, y + 4, "s m", "nan");
+    return x + TextWidth("nan", 10) + 14;
+}
+
+bool HasNonFinite(const Trace& trace) {
+    return trace.posInf + trace.negInf + trace.nan > 0;
+}
+
+void NonFiniteNote(std::string& out, const Trace& trace, double labelY) {
+    std::string note;
+    const auto add = [&](size_t count, const char* name) {
+        if (count == 0) return;
+        if (!note.empty()) note += " \xC2\xB7 ";
+        note += std::to_string(count) + " " + name;
+    };
+    add(trace.posInf, "+inf");
+    add(trace.negInf, "-inf");
+    add(trace.nan, "nan");
+    Text(out, kPlotLeft + kPlotColumns / 2.0, labelY, "s bad mid", note);
+}
+
 void OpenChart(std::string& out, const std::string& classes, double x, double y) {
     out += "<g class=\"" + classes + "\" transform=\"translate(" + Num(x) + " " + Num(y) + ")\">\n";
 }

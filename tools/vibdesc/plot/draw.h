@@ -53,6 +53,18 @@ void DrawTrace(std::string& out, const Trace& trace, bool dotEach, const std::st
 // A legend's sample of a trace in `cls`, 18 wide, from (x, y).
 void LegendTrace(std::string& out, const std::string& cls, double x, double y);
 
+// A legend's samples of the non-finite marks with their names, from (x, y). Returns the x
+// behind them.
+double LegendNonFiniteMarks(std::string& out, double x, double y);
+
+// Whether a trace holds an infinity or a NaN: its chart's frame is drawn in "nf" too, and
+// NonFiniteNote counts them, in either picture.
+bool HasNonFinite(const Trace& trace);
+
+// "1 +inf · 2 nan" between a chart's index labels at `labelY`, for a trace with non-finite
+// samples.
+void NonFiniteNote(std::string& out, const Trace& trace, double labelY);
+
 // A chart's group, its top-left corner at (x, y).
 void OpenChart(std::string& out, const std::string& classes, double x, double y);
 

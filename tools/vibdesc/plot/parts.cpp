@@ -2,10 +2,12 @@
 #include "plot/parts.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "core/number_text.h"
 #include "core/text.h"
+#include "core/wave_count.h"
 #include "plot/draw.h"
 #include "plot/svg_text.h"
 
@@ -128,6 +130,16 @@ void EmptySlot(std::string& out, double chartsTop) {
     Rect(out, kChartsLeft, chartsTop + kPlotTop, kChartWidth, kPlotHeight, "empty", 4);
     Text(out, kChartsLeft + kChartWidth / 2, chartsTop + kPlotTop + kPlotHeight / 2 + 4, "m i mid",
          "empty slot: no waves");
+}
+
+bool WaveNumMarked(const KelVibratorAWaveDesc& awave, size_t slot) {
+    const std::optional<WaveNumMismatch> mismatch = FindWaveNumMismatch(awave);
+    return mismatch && mismatch->slot == slot;
+}
+
+void WaveNumMark(std::string& out, const SlotRowLayout& row, int32_t waveNum) {
+    Rect(out, kCardLeft + 4, row.top + 6, 3, row.bottom - row.top - 10, "bar");
+    Text(out, kInnerLeft, row.top + 69, "s warn", "WAVE_NUM is " + std::to_string(waveNum));
 }
 
 std::string PageStart(const std::string& title, const std::string& style, double top, double height,

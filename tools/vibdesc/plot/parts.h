@@ -1,10 +1,11 @@
 // The parts of a vibrator's card that vibdesc plot's pictures, plain and compared, both draw: the
 // header band with the vibrator's attributes and flags, its LRA, BOUNDARY and AWAVE tables, the
-// label of a strength slot, and the frame around the card.
+// label of a strength slot and its WAVE_NUM mark, and the frame around the card.
 #ifndef VIBDESC_PLOT_PARTS_H
 #define VIBDESC_PLOT_PARTS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ void SlotLabel(std::string& out, size_t slot, double top, const char* countClass
 
 // The dashed box that stands for the charts of a slot without waves.
 void EmptySlot(std::string& out, double chartsTop);
+
+// The slot that lint's wave-num-mismatch names, if `slot` is it: FindWaveNumMismatch of the
+// record's tables, which both pictures mark alike.
+bool WaveNumMarked(const KelVibratorAWaveDesc& awave, size_t slot);
+
+// That slot's mark in its row: a bar along the row and the WAVE_NUM read under the label.
+void WaveNumMark(std::string& out, const SlotRowLayout& row, int32_t waveNum);
+
+// What the mark means, as the legends say it.
+inline constexpr char kWaveNumMarkMeaning[] = "WAVE_NUM is not the fullest slot's wave count";
 
 }  // namespace vibdesc::plot
 

@@ -31,7 +31,7 @@ void Chart(std::string& out, const std::vector<float>& wave, float length, size_
     if (!shared) Widen(own, wave);
     const ValueRange range = shared ? *shared : Settled(own);
     const Trace trace = TraceWave(wave, range.lo, range.hi);
-    const bool nonFinite = trace.posInf + trace.negInf + trace.nan > 0;
+    const bool nonFinite = HasNonFinite(trace);
 
     ChartTitle(out, "wave " + std::to_string(number), Count(wave.size(), "number", "numbers"),
                "LENGTH " + NumberText(length));
@@ -45,16 +45,7 @@ void Chart(std::string& out, const std::vector<float>& wave, float length, size_
     }
     const double labelY = IndexLabels(out, wave.size());
     if (nonFinite) {
-        std::string note;
-        const auto add = [&](size_t count, const char* name) {
-            if (count == 0) return;
-            if (!note.empty()) note += " \xC2\xB7 ";
-            note += std::to_string(count) + " " + name;
-        };
-        add(trace.posInf, "+inf");
-        add(trace.negInf, "-inf");
-        add(trace.nan, "nan");
-        Text(out, kPlotLeft + kPlotColumns / 2.0, labelY, "s bad mid", note);
+        NonFiniteNote(out, trace, labelY);
     } else if (trace.finite == 0) {
         Text(out, kPlotLeft + kPlotColumns / 2.0, kPlotTop + kPlotHeight / 2 + 4, "s m i mid",
              "no numbers");
@@ -69,16 +60,13 @@ void SlotRow(std::string& out, const KelVibratorAWaveDesc& awave, size_t slot,
              const std::optional<ValueRange>& shared, const Band& band) {
     const std::vector<std::vector<float>>& waves = awave.mWaveParas[slot];
     const std::vector<float>& lengths = awave.mWaveLengths[slot];
-    const bool mismatch = static_cast<long long>(waves.size()) != awave.mWaveNum;
+    const bool mismatch = WaveNumMarked(awave, slot);
     const double top = row.top;
 
     out += "<g id=\"" + id + "\" class=\"slot" + (mismatch ? " mismatch" : "") + "\">\n";
     Line(out, kInnerLeft, top, kInnerRight, top, "rule");
-    if (mismatch) Rect(out, kCardLeft + 4, top + 6, 3, row.bottom - top - 10, "bar");
     SlotLabel(out, slot, top, mismatch ? "s warn b" : "s", Count(waves.size(), "wave", "waves"));
-    if (mismatch) {
-        Text(out, kInnerLeft, top + 69, "s warn", "WAVE_NUM is " + std::to_string(awave.mWaveNum));
-    }
+    if (mismatch) WaveNumMark(out, row, awave.mWaveNum);
 
     const double chartsTop = SlotChartsTop(top);
     if (waves.empty()) EmptySlot(out, chartsTop);
@@ -140,15 +128,10 @@ double Legend(std::string& out, double top) {
     Line(out, x, y, x + 18, y, "zero");
     x += 24;
     label("zero");
-    out += "<path class=\"mark\" d=\"" + UpMark(x + 4, y - 4) + DownMark(x + 14, y + 5) + "\"/>\n";
-    x += 24;
-    label("+inf, -inf");
-    out += "<path class=\"mark\" d=\"" + Diamond(x + 4, y) + "\"/>\n";
-    x += 14;
-    label("nan");
+    x = LegendNonFiniteMarks(out, x, y);
     Rect(out, x, y - 7, 3, 14, "bar");
     x += 9;
-    label("slot's wave count differs from WAVE_NUM");
+    label(kWaveNumMarkMeaning);
     return top + 22;
 }
 

@@ -13,17 +13,21 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/number_text.h"
 #include "lint/checks.h"
 #include "lint_check.h"
+#include "reader/description_schema.h"
 #include "support/fixture.h"
 
 extern char** environ;
@@ -128,13 +132,55 @@ ToolRun ValidateAgainstRelaxNg(const std::string& path) {
                       "");
 }
 
+// (vibrator, slot) pairs, the vibrator counted from 1 and the slot from 0, as plot's ids count
+// them.
+using Marks = std::set<std::pair<int, int>>;
+
+// The slots that lint's wave-num-mismatch names.
+Marks LintedMarks(const std::vector<Diagnostic>& diagnostics) {
+    static const std::regex named("slot ([0-9]+), holds");
+    Marks marks;
+    for (const Diagnostic& d : diagnostics) {
+        if (d.check != "wave-num-mismatch") continue;
+        std::smatch slot;
+        marks.emplace(d.vibrator + 1,
+                      std::regex_search(d.message, slot, named) ? std::stoi(slot[1]) : 0);
+    }
+    return marks;
+}
+
+// The slots that a picture marks.
+Marks DrawnMarks(const std::string& svg) {
+    static const std::regex marked("<g id=\"v([0-9]+)-slot([0-9]+)\" class=\"slot mismatch\">");
+    Marks marks;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), marked); m != std::sregex_iterator();
+         ++m) {
+        marks.emplace(std::stoi((*m)[1]), std::stoi((*m)[2]));
+    }
+    return marks;
+}
+
+// plot, and plot --compare of the file with itself, mark the slots that lint warns of and no
+// other: one rule decides both.
+void ExpectPlotMarksWhatLintFinds(const std::string& path,
+                                  const std::vector<Diagnostic>& diagnostics) {
+    const Marks linted = LintedMarks(diagnostics);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{VIBDESC_PATH, "plot", path, "-o", "-"},
+          std::vector<std::string>{VIBDESC_PATH, "plot", "--compare", path, path, "-o", "-"}}) {
+        const ToolRun run = RunProgram(args, {}, false, "");
+        EXPECT_EQ(DrawnMarks(run.out), linted) << args[2] << "\n" << Messages(diagnostics);
+    }
+}
+
 // Every case's diagnostics; and a file that lint passes without error validates against the
-// schema, so that an editor never flags what lint accepts.
+// schema, so that an editor never flags what lint accepts; and plot marks what lint warns of.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         const TempFile file(File(c.vibrators));
         const std::vector<Diagnostic> diagnostics = LintPath(file.path());
         EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+        ExpectPlotMarksWhatLintFinds(file.path(), diagnostics);
         if (kOnHost && !HasError(diagnostics)) {
             const ToolRun validation = ValidateAgainstSchema(file.path());
             EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
@@ -235,9 +281,7 @@ TEST(LintChecks, Sections) {
             {"parameter beyond float",
              Vibrator("", "<LRA><A>1e39</A></LRA>"),
              {{3, "out-of-range"}}},
-            {"clean parameters",
-             Vibrator("", "<LRA><A> -7.5e-1 </A><B>inf</B><C>nan</C></LRA>"),
-             {}},
+            {"clean parameters", Vibrator("", "<LRA><A> -7.5e-1 </A><B>0</B></LRA>"), {}},
             {"blanks between numbers",
              Vibrator("", "<BOUNDARY><B>1,\n2 3</B></BOUNDARY>"),
              {{4, "separator"}}},
@@ -294,9 +338,15 @@ TEST(LintChecks, AWave) {
             {"WAVE_NUM above the fullest slot",
              Awave("<Fs48><w>1</w></Fs48>", R"(WAVE_NUM="2")"),
              {{3, "wave-num-mismatch"}}},
-            {"WAVE_NUM without a number is not compared",
+            {"WAVE_NUM without a number, and no waves",
              Awave("", R"(WAVE_NUM="all")"),
              {{3, "no-number"}}},
+            {"WAVE_NUM without a number reads as 0 against the waves",
+             Awave("<Fs48><w>1</w></Fs48>", R"(WAVE_NUM="all")"),
+             {{3, "no-number"}, {3, "wave-num-mismatch"}}},
+            {"WAVE_NUM against two fullest slots names the first",
+             Awave("<Fs24><w>1</w></Fs24><Fs8><w>1</w></Fs8>", R"(WAVE_NUM="3")"),
+             {{3, "wave-num-mismatch"}}},
             {"WAVE_NUM of the fullest slot",
              Awave("<Fs48><w>1</w></Fs48><MiniStrength><w>1</w><w>2</w></MiniStrength>",
                    R"(WAVE_NUM="2")"),
@@ -336,7 +386,9 @@ TEST(LintChecks, ValuesLostOrUnusable) {
             {"nan and inf samples",
              Awave("<Fs8><w>1,nan,\n-inf</w></Fs8>"),
              {{3, "non-finite-sample"}, {4, "non-finite-sample"}}},
-            {"inf is a fine LRA parameter", Vibrator("", "<LRA><A>inf</A></LRA>"), {}},
+            {"inf is no LRA parameter a device can use",
+             Vibrator("", "<LRA><A>inf</A></LRA>"),
+             {{3, "non-finite-value"}}},
             {"empty TYPE", R"(<v TYPE="" PLATFORM="p"/>)", {{3, "empty-or-padded"}}},
             {"padded PLATFORM", R"(<v TYPE="t" PLATFORM=" p"/>)", {{3, "empty-or-padded"}}},
             {"one TYPE twice",
@@ -361,6 +413,120 @@ TEST(LintChecks, ValuesLostOrUnusable) {
     ASSERT_EQ(typo.size(), 1u);
     EXPECT_NE(typo[0].message.find("did you mean 'Fs48', 'Fs24' or 'Fs12'?"), std::string::npos)
             << typo[0].message;
+}
+
+// Every number that the library reads, found through its tables of attributes, sections and
+// slots, is checked for a value that no device can use, and the message gives what the library
+// reads there: a number added to the tables is checked with the rest.
+TEST(LintChecks, EveryNumberIsCheckedForAValueNoDeviceCanUse) {
+    struct Site {
+        std::string what;
+        std::function<std::string(const std::string&)> vibrator;     // `text` in place
+        std::function<std::string(const KelVibratorDesc&)> reading;  // the library's, as text
+        const char* nonFinite;  // what "inf" and "nan" give there
+        bool negativeUnusable;
+    };
+    std::vector<Site> sites;
+    const kel::AttributeRow* enable = nullptr;
+    for (const kel::AttributeRow& row : kel::kAttributes) {
+        if (row.flagField == &KelVibratorDesc::mGoogleOnHapticEnable) enable = &row;
+    }
+    ASSERT_NE(enable, nullptr);
+    for (const kel::AttributeRow& row : kel::kAttributes) {
+        if (row.kind != kel::AttributeKind::kInteger) continue;
+        const std::string before =
+                row.onlyWhenOnHapticEnabled ? std::string(enable->name) + "=\"true\" " : "";
+        sites.push_back({row.name,
+                         [before, &row](const std::string& text) {
+                             return Vibrator(before + row.name + "=\"" + text + "\"");
+                         },
+                         [&row](const KelVibratorDesc& read) {
+                             return std::to_string(read.*row.integerField);
+                         },
+                         // An integer is read by atoi's rules: "inf" holds no number.
+                         "no-number",
+                         // A description's version is a name of a format, not a quantity.
+                         row.integerField != &KelVibratorDesc::mDescVer});
+    }
+    const std::string lra = kel::kLraSection;
+    for (const std::string name : {"F0", "RDC"}) {
+        sites.push_back({lra + " " + name,
+                         [lra, name](const std::string& text) {
+                             return Vibrator("", "<" + lra + "><" + name + ">" + text + "</" +
+                                                         name + "></" + lra + ">");
+                         },
+                         [name](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(read.mLraParas.at(name));
+                         },
+                         "non-finite-value", false});
+    }
+    const std::string boundary = kel::kBoundarySection;
+    sites.push_back({boundary,
+                     [boundary](const std::string& text) {
+                         return Vibrator(
+                                 "", "<" + boundary + "><B>1," + text + "</B></" + boundary + ">");
+                     },
+                     [](const KelVibratorDesc& read) {
+                         return vibdesc::FloatText(read.mBoundaryParas.at("B").at(1));
+                     },
+                     "non-finite-value", false});
+    const std::string freq = kel::kAWaveFreqElement;
+    sites.push_back({freq,
+                     [freq](const std::string& text) {
+                         return Awave("<" + freq + ">150," + text + "</" + freq + ">");
+                     },
+                     [](const KelVibratorDesc& read) {
+                         return vibdesc::FloatText(read.mAWaveDesc.mAWaveFreq.at(1));
+                     },
+                     "non-finite-value", true});
+    for (const kel::StrengthSlotName& slot : kel::kStrengthSlots) {
+        const std::string name = slot.name;
+        const std::size_t index = slot.slot;
+        sites.push_back({name + " " + kel::kLengthAttribute,
+                         [name](const std::string& text) {
+                             return Awave("<" + name + "><w " + kel::kLengthAttribute + "=\"" +
+                                          text + "\">1,2</w></" + name + ">");
+                         },
+                         [index](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(read.mAWaveDesc.mWaveLengths[index].at(0));
+                         },
+                         "non-finite-value", true});
+        sites.push_back({name + " samples",
+                         [name](const std::string& text) {
+                             return Awave("<" + name + "><w>1," + text + "</w></" + name + ">");
+                         },
+                         [index](const KelVibratorDesc& read) {
+                             return vibdesc::FloatText(
+                                     read.mAWaveDesc.mWaveParas[index].at(0).at(1));
+                         },
+                         "non-finite-sample", false});
+    }
+    for (const Site& site : sites) {
+        for (const std::string text :
+             {"inf", "-inf", "nan", "infinity", "+INF", "-nan Hz", "-2", "2"}) {
+            SCOPED_TRACE(site.what + " = \"" + text + "\"");
+            const std::string vibrator = site.vibrator(text);
+            const std::string reading = site.reading(kel_test::ParseOne(kel_test::Root(vibrator)));
+            const bool negative = text == "-2";
+            const char* expected = text == "2" ? nullptr
+                                   : negative ? (site.negativeUnusable ? "negative-value" : nullptr)
+                                              : site.nonFinite;
+            std::vector<Diagnostic> errors = LintXml(File(vibrator));
+            errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                        [](const Diagnostic& d) {
+                                            return d.severity != Severity::kError;
+                                        }),
+                         errors.end());
+            if (expected == nullptr) {
+                EXPECT_EQ(Messages(errors), "");
+                continue;
+            }
+            ASSERT_EQ(errors.size(), 1u) << Messages(errors);
+            EXPECT_EQ(errors[0].check, expected) << Messages(errors);
+            EXPECT_NE(errors[0].message.find("reads as " + reading), std::string::npos)
+                    << Messages(errors);
+        }
+    }
 }
 
 // A TYPE repeats across the files of one run as within one file.
@@ -619,14 +785,33 @@ TEST(LintAgreesWithTheLibrary, WaveCountOfTheFullestSlot) {
         const KelVibratorDesc read = kel_test::ParseOne(kel_test::Root(Awave(shape)));
         const int32_t count = read.mAWaveDesc.mWaveNum;
         for (const int32_t waveNum : {count, count + 1}) {
-            const std::vector<Diagnostic> diagnostics =
-                    LintXml(File(Awave(shape, "WAVE_NUM=\"" + std::to_string(waveNum) + "\"")));
+            const TempFile file(File(Awave(shape, "WAVE_NUM=\"" + std::to_string(waveNum) + "\"")));
+            const std::vector<Diagnostic> diagnostics = LintPath(file.path());
+            ExpectPlotMarksWhatLintFinds(file.path(), diagnostics);
             const bool mismatch =
                     std::any_of(diagnostics.begin(), diagnostics.end(),
                                 [](const Diagnostic& d) { return d.check == "wave-num-mismatch"; });
             EXPECT_EQ(mismatch, waveNum != count) << shape << " with WAVE_NUM " << waveNum;
         }
     }
+}
+
+// The examples drawn as lint fixtures are: plot marks what lint warns of.
+TEST(LintAgreesWithPlot, TheExamplesAreMarkedWhereLintWarns) {
+    DIR* dir = opendir(EXAMPLES_DIR);
+    ASSERT_NE(dir, nullptr);
+    std::size_t files = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+        const std::string path = std::string(EXAMPLES_DIR) + "/" + name;
+        ExpectPlotMarksWhatLintFinds(path, LintPath(path));
+        ++files;
+    }
+    closedir(dir);
+    EXPECT_GE(files, 2u);
+    // mistakes.xml warns of its WAVE_NUM, so that the comparison has a mark to find.
+    EXPECT_FALSE(LintedMarks(LintPath(EXAMPLES_DIR "/mistakes.xml")).empty());
 }
 
 TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {

@@ -203,9 +203,9 @@ TEST(Plot, OneChartPerWaveInEachSlot) {
     const struct {
         const char* id;
         size_t charts;
-        bool mismatch;  // the wave count differs from WAVE_NUM
+        bool mismatch;  // the fullest slot, whose count WAVE_NUM is not
     } slots[] = {
-            {"v1-slot0", 2, false}, {"v1-slot1", 0, true},  {"v1-slot2", 1, true},
+            {"v1-slot0", 2, false}, {"v1-slot1", 0, false}, {"v1-slot2", 1, false},
             {"v1-slot3", 3, true},  {"v2-slot0", 0, false}, {"v2-slot3", 0, false},
     };
     for (const auto& slot : slots) {
@@ -958,6 +958,63 @@ TEST(PlotCompareSvg, ChangedWavesShowBothReadingsAndTheLargestDifference) {
     const xmlNode* added = Find(ById(doc, "v1-slot2"), "g", "chart")[0];
     EXPECT_TRUE(PointsOf(added, "trace", true).empty());
     EXPECT_FALSE(PointsOf(added, "trace", false).empty());
+}
+
+// What a picture marks, slot by slot: the slot that WAVE_NUM disagrees with, and each chart
+// framed for its infinities and NaN with their count.
+std::string MarksOf(const Doc& doc, size_t vibrators) {
+    std::string marks;
+    for (size_t v = 1; v <= vibrators; ++v) {
+        for (size_t slot = 0; slot < 4; ++slot) {
+            const std::string id = "v" + std::to_string(v) + "-slot" + std::to_string(slot);
+            const xmlNode* row = ById(doc, id);
+            if (row == nullptr) continue;
+            if (HasClass(row, "mismatch")) {
+                marks += id + " mismatch" + (Contains(Texts(row), "WAVE_NUM is 1") ? "" : "?") +
+                         "\n";
+            }
+            const std::vector<const xmlNode*> charts = Find(row, "g", "chart");
+            for (size_t i = 0; i < charts.size(); ++i) {
+                if (Find(charts[i], "rect", "nf").empty()) continue;
+                const std::vector<const xmlNode*> notes = Find(charts[i], "text", "bad");
+                marks += id + " wave " + std::to_string(i + 1) + " nf " +
+                         (notes.size() == 1 ? Content(notes[0]) : "?") + "\n";
+            }
+        }
+    }
+    return marks;
+}
+
+// The compared picture marks what the plain one marks, of the reading that each card shows.
+TEST(PlotCompareSvg, MarksWhatThePlainPictureMarks) {
+    KelVibratorDesc desc = OneWave({0, NAN, 1});
+    for (const std::vector<float>& wave : {std::vector<float>{INFINITY}, {1, 2}}) {
+        desc.mAWaveDesc.mWaveParas[2].push_back(wave);
+        desc.mAWaveDesc.mWaveLengths[2].push_back(static_cast<float>(wave.size()));
+    }
+    KelVibratorDesc other = OneWave({-INFINITY});
+    other.mType = "U";
+    const std::vector<KelVibratorDesc> records = {desc, other};
+    const Doc plain = ParseSvg(vibdesc::PlotSvg("f.xml", records, ""));
+    ASSERT_TRUE(plain);
+    const std::string expected = MarksOf(plain, 2);
+    EXPECT_EQ(expected,
+              "v1-slot0 wave 1 nf 1 nan\n"
+              "v1-slot2 mismatch\n"
+              "v1-slot2 wave 1 nf 1 +inf\n"
+              "v2-slot0 wave 1 nf 1 -inf\n");
+    const struct {
+        const char* name;
+        std::vector<KelVibratorDesc> before, after;
+    } comparisons[] = {
+            {"same", records, records}, {"removed", records, {}}, {"added", {}, records}};
+    for (const auto& c : comparisons) {
+        SCOPED_TRACE(c.name);
+        const Doc compared =
+                ParseSvg(vibdesc::PlotCompareSvg("old.xml", c.before, "new.xml", c.after, 0, ""));
+        ASSERT_TRUE(compared);
+        EXPECT_EQ(MarksOf(compared, 2), expected);
+    }
 }
 
 TEST(Plot, CompareDrawsTheExampleAgainstARetunedCopy) {
