@@ -134,10 +134,10 @@ TEST(LspProtocol, FindsTheNextFrameAfterOneItCannotRead) {
     for (const auto& c : cases) {
         client.SendText(c.bytes, true);
         client.Request(++id, "initialize", {{"capabilities", Json::object()}});
-        EXPECT_EQ(ErrorCode(client.Response(id, 10)), -32600) << c.name;
+        EXPECT_EQ(ErrorCode(client.Response(id)), -32600) << c.name;
     }
     client.Request(++id, "shutdown");
-    EXPECT_TRUE(client.Response(id, 10).contains("result"));
+    EXPECT_TRUE(client.Response(id).contains("result"));
     client.Notify("exit");
     EXPECT_EQ(client.Wait(), 0);
 }
