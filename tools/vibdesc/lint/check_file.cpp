@@ -229,12 +229,19 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
     return diagnostics;
 }
 
+bool ReadAndLintFile(const std::string& path, const std::string& name, ParsedFile& file,
+                     std::vector<Diagnostic>& diagnostics, std::string& ioError, LintRun* run) {
+    ioError = WhyUnreadable(path);
+    if (!ioError.empty() || !ParseDescriptionFile(path, file, ioError)) return false;
+    file.name = name;
+    diagnostics = LintParsedFile(file, run);
+    return true;
+}
+
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
               LintRun* run, std::string* text) {
     ParsedFile file;
-    ioError = WhyUnreadable(path);
-    if (!ioError.empty() || !ParseDescriptionFile(path, file, ioError)) return false;
-    diagnostics = LintParsedFile(file, run);
+    if (!ReadAndLintFile(path, DisplayName(path), file, diagnostics, ioError, run)) return false;
     if (text != nullptr) *text = std::move(file.text);
     return true;
 }

@@ -51,6 +51,13 @@ struct LintRun {
 // null for a file on its own.
 std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run = nullptr);
 
+// Reads `path` ("-": standard input) once, as lint reads every file: refused in WhyUnreadable's
+// words (no bytes, a binary file), else parsed into `file`, which messages call `name`, and
+// linted. Returns false, with the reason in `ioError`, when the file cannot be read.
+bool ReadAndLintFile(const std::string& path, const std::string& name, ParsedFile& file,
+                     std::vector<Diagnostic>& diagnostics, std::string& ioError,
+                     LintRun* run = nullptr);
+
 // Reads (once), parses and lints `path` ("-": standard input). Returns false, with the reason
 // in `ioError`, when the file cannot be read. `text`, when given, receives the file's bytes, for
 // showing its lines.

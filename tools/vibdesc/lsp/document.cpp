@@ -13,14 +13,38 @@ bool IsWordByte(char c) {
              c == '\'' || c == '=' || c == ',' || c == '/');
 }
 
-std::size_t LineStart(const ParsedFile& file, std::size_t line) {
-    if (file.lineStarts.empty()) return 0;
-    return file.lineStarts[std::min(line, file.lineStarts.size() - 1)];
+// Lines as LSP ends them: at LF, at CR LF, and at a CR alone, which an editor shows as a line
+// end too.
+std::vector<std::size_t> LspLineStarts(const std::string& text) {
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            starts.push_back(i + 1);
+        }
+    }
+    return starts;
 }
 
-std::size_t LineEnd(const ParsedFile& file, std::size_t line) {
-    if (line + 1 < file.lineStarts.size()) return file.lineStarts[line + 1] - 1;
-    return file.text.size();
+// The end of a line's own bytes, before what ends it.
+std::size_t LineEnd(const Document& document, std::size_t line) {
+    const std::string& text = document.parsed.text;
+    if (line + 1 >= document.lines.size()) return text.size();
+    const std::size_t start = document.lines[line];
+    std::size_t end = document.lines[line + 1];
+    if (end > start && text[end - 1] == '\n') --end;
+    if (end > start && text[end - 1] == '\r') --end;
+    return end;
+}
+
+// Lint's own line and column (LF alone ends its lines) as a byte.
+std::size_t LintOffset(const ParsedFile& file, long line, long column) {
+    if (file.lineStarts.empty()) return 0;
+    const std::size_t index =
+            std::min(static_cast<std::size_t>(std::max(1L, line) - 1), file.lineStarts.size() - 1);
+    const std::size_t end =
+            index + 1 < file.lineStarts.size() ? file.lineStarts[index + 1] - 1 : file.text.size();
+    return std::min(file.lineStarts[index] + static_cast<std::size_t>(std::max(1L, column) - 1),
+                    end);
 }
 
 }  // namespace
@@ -44,72 +68,105 @@ std::string PathOfUri(const std::string& uri) {
 void Update(Document& document, const std::string& text) {
     document.parsed = ParsedFile();
     document.diagnostics.clear();
-    std::string error;
-    document.readable = ParseDescriptionText(text, document.name, document.parsed, error);
-    if (!document.readable) {
-        document.parsed.text = text;
-        document.parsed.lineStarts = {0};
+    document.unreadable.clear();
+    document.lines = LspLineStarts(text);
+    // Lint reads a file: the text is one, in memory, read as lint reads any file, so that what
+    // lint refuses (a binary file, no bytes) is refused here in its words.
+    MemoryText memory;
+    if (!memory.Write(text)) {
+        document.unreadable = "cannot be copied into memory to be read";
+    } else if (ReadAndLintFile(memory.path(), document.name, document.parsed, document.diagnostics,
+                               document.unreadable)) {
         return;
     }
-    document.diagnostics = LintParsedFile(document.parsed);
+    document.parsed = ParsedFile();
+    document.parsed.name = document.name;
+    document.parsed.text = text;
+    document.parsed.lineStarts = {0};
+    Diagnostic refused;
+    refused.where.offset = 0;
+    refused.check = "unreadable";
+    refused.message = document.unreadable;
+    document.diagnostics = {refused};
 }
 
-Json PositionOf(const ParsedFile& file, std::size_t offset) {
-    offset = std::min(offset, file.text.size());
-    const auto next = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
-    const std::size_t line = next == file.lineStarts.begin()
-                                     ? 0
-                                     : static_cast<std::size_t>(next - file.lineStarts.begin()) - 1;
+std::size_t LineOf(const Document& document, std::size_t offset) {
+    const auto next = std::upper_bound(document.lines.begin(), document.lines.end(), offset);
+    return next == document.lines.begin()
+                   ? 0
+                   : static_cast<std::size_t>(next - document.lines.begin()) - 1;
+}
+
+std::size_t LineStart(const Document& document, std::size_t line) {
+    if (document.lines.empty()) return 0;
+    return document.lines[std::min(line, document.lines.size() - 1)];
+}
+
+std::string LineEndAt(const Document& document, std::size_t line) {
+    const std::string& text = document.parsed.text;
+    for (std::size_t l = line + 1; l-- > 0;) {
+        if (l + 1 < document.lines.size()) {
+            const std::size_t end = LineEnd(document, l);
+            return text.substr(end, document.lines[l + 1] - end);
+        }
+    }
+    return "\n";
+}
+
+Json PositionOf(const Document& document, std::size_t offset) {
+    const std::string& text = document.parsed.text;
+    offset = std::min(offset, text.size());
+    const std::size_t line = LineOf(document, offset);
+    const std::size_t end = std::min(offset, LineEnd(document, line));
     std::size_t units = 0;
-    for (std::size_t i = LineStart(file, line); i < offset; ++i) {
-        const auto byte = static_cast<unsigned char>(file.text[i]);
+    for (std::size_t i = LineStart(document, line); i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
         units += byte >= 0xF0 ? 2 : 1;        // beyond the BMP: a surrogate pair
     }
     return {{"line", line}, {"character", units}};
 }
 
-std::size_t OffsetOf(const ParsedFile& file, const Json& position) {
+std::size_t OffsetOf(const Document& document, const Json& position) {
+    const std::string& text = document.parsed.text;
     const long line = position.value("line", 0L);
     const long character = position.value("character", 0L);
-    if (line < 0 || file.lineStarts.empty()) return 0;
-    if (static_cast<std::size_t>(line) >= file.lineStarts.size()) return file.text.size();
-    const std::size_t end = LineEnd(file, static_cast<std::size_t>(line));
-    std::size_t at = LineStart(file, static_cast<std::size_t>(line));
+    if (line < 0 || document.lines.empty()) return 0;
+    if (static_cast<std::size_t>(line) >= document.lines.size()) return text.size();
+    const std::size_t end = LineEnd(document, static_cast<std::size_t>(line));
+    std::size_t at = LineStart(document, static_cast<std::size_t>(line));
     long units = 0;
     while (at < end && units < character) {
-        const auto byte = static_cast<unsigned char>(file.text[at]);
+        const auto byte = static_cast<unsigned char>(text[at]);
         units += byte >= 0xF0 ? 2 : 1;
         ++at;
-        while (at < end && (static_cast<unsigned char>(file.text[at]) & 0xC0) == 0x80) ++at;
+        while (at < end && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
     return at;
 }
 
-std::size_t DiagnosticOffset(const ParsedFile& file, const Diagnostic& diagnostic) {
+std::size_t DiagnosticOffset(const Document& document, const Diagnostic& diagnostic) {
+    const ParsedFile& file = document.parsed;
     if (diagnostic.where.offset != Location::kUnknown) {
         return std::min(static_cast<std::size_t>(diagnostic.where.offset), file.text.size());
     }
-    const std::size_t line = static_cast<std::size_t>(std::max(1L, diagnostic.where.line) - 1);
-    const std::size_t start = LineStart(file, line);
-    return std::min(start + static_cast<std::size_t>(std::max(1L, diagnostic.where.column) - 1),
-                    LineEnd(file, line));
+    return LintOffset(file, diagnostic.where.line, diagnostic.where.column);
 }
 
-Json DiagnosticRange(const ParsedFile& file, const Diagnostic& diagnostic) {
-    const std::size_t begin = DiagnosticOffset(file, diagnostic);
+Json DiagnosticRange(const Document& document, const Diagnostic& diagnostic) {
+    const std::size_t begin = DiagnosticOffset(document, diagnostic);
     std::size_t end = begin;
-    const std::string& text = file.text;
+    const std::string& text = document.parsed.text;
     if (end < text.size() && text[end] == '<') ++end;
     while (end < text.size() && IsWordByte(text[end])) ++end;
-    if (end == begin && end < text.size() && text[end] != '\n') ++end;
-    return {{"start", PositionOf(file, begin)}, {"end", PositionOf(file, end)}};
+    if (end == begin && end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    return {{"start", PositionOf(document, begin)}, {"end", PositionOf(document, end)}};
 }
 
 Json DiagnosticsParams(const Document& document) {
     Json list = Json::array();
     for (const Diagnostic& d : document.diagnostics) {
-        list.push_back({{"range", DiagnosticRange(document.parsed, d)},
+        list.push_back({{"range", DiagnosticRange(document, d)},
                         {"severity", d.severity == Severity::kError ? 1 : 2},
                         {"code", d.check},
                         {"source", "vibdesc lint"},

@@ -21,22 +21,36 @@ struct Document {
     std::string name;  // the path of a file: URI, else the URI
     long version = 0;
     ParsedFile parsed;  // parsed.text is the document's text
-    bool readable = true;
+    // Where each line starts as LSP counts lines, which LF, CR LF and a lone CR end alike (lint
+    // counts LF alone, in parsed.lineStarts).
+    std::vector<std::size_t> lines;
+    std::string unreadable;  // why lint refuses the text, as it would a file of it; or empty
     std::vector<Diagnostic> diagnostics;
 };
 
-// Sets the text and lints it as `vibdesc lint` lints a file of that text.
+// Sets the text and lints it as `vibdesc lint` lints a file of that text: a text that lint
+// refuses has one diagnostic, lint's "unreadable", at its start.
 void Update(Document& document, const std::string& text);
 
 // LSP's position of byte `offset`: {"line", "character"}, the character in UTF-16 units.
-Json PositionOf(const ParsedFile& file, std::size_t offset);
+Json PositionOf(const Document& document, std::size_t offset);
 
 // The byte of an LSP position, clamped to its line (and the text).
-std::size_t OffsetOf(const ParsedFile& file, const Json& position);
+std::size_t OffsetOf(const Document& document, const Json& position);
+
+// The line end that ends `line` (the one before it at the last line, or LF): what a line that
+// an edit adds there ends with.
+std::string LineEndAt(const Document& document, std::size_t line);
+
+// The line of byte `offset`, as LSP counts lines.
+std::size_t LineOf(const Document& document, std::size_t offset);
+
+// Where a line starts, as LSP counts lines.
+std::size_t LineStart(const Document& document, std::size_t line);
 
 // The byte where a diagnostic stands, and the end of the word there (at least one character).
-std::size_t DiagnosticOffset(const ParsedFile& file, const Diagnostic& diagnostic);
-Json DiagnosticRange(const ParsedFile& file, const Diagnostic& diagnostic);
+std::size_t DiagnosticOffset(const Document& document, const Diagnostic& diagnostic);
+Json DiagnosticRange(const Document& document, const Diagnostic& diagnostic);
 
 // textDocument/publishDiagnostics's params.
 Json DiagnosticsParams(const Document& document);

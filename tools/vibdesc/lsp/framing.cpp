@@ -6,16 +6,52 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace vibdesc {
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
+constexpr char kLengthField[] = "content-length:";
+
+// Far longer than any header line that a client writes: a longer one is no header.
+constexpr std::size_t kMaxHeaderLine = std::size_t{64} << 10;
+
+bool EqualsIgnoringCase(const std::string& a, std::size_t at, const char* b) {
     const std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
+    if (a.size() < at || a.size() - at < n) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char c = a[at + i];
+        const char x = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         if (x != b[i]) return false;
+    }
+    return true;
+}
+
+// "Name: value", the name a token as HTTP has it. The rest of a body that ran on into the next
+// header ("}}Content-Length: 52") is none.
+bool IsHeaderField(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = line[i];
+        const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+        if (!token) return false;
+    }
+    return true;
+}
+
+// Decimal digits, with blanks around them: "12abc" or "-1" is no length.
+bool ReadLength(const std::string& value, unsigned long long& length) {
+    const std::size_t begin = value.find_first_not_of(" \t");
+    if (begin == std::string::npos) return false;
+    const std::size_t end = value.find_last_not_of(" \t") + 1;
+    length = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (value[i] < '0' || value[i] > '9') return false;
+        const unsigned digit = static_cast<unsigned>(value[i] - '0');
+        if (length > (std::numeric_limits<unsigned long long>::max() - digit) / 10) return false;
+        length = length * 10 + digit;
     }
     return true;
 }
@@ -38,35 +74,55 @@ bool FrameReader::Fill() {
     }
 }
 
+bool FrameReader::Seek() {
+    const std::size_t n = std::strlen(kLengthField);
+    for (;;) {
+        for (; at_ + n <= buffer_.size(); ++at_) {
+            if (EqualsIgnoringCase(buffer_, at_, kLengthField)) return true;
+        }
+        if (!Fill()) return false;
+    }
+}
+
 FrameResult FrameReader::Next(std::string& body) {
+    if (lost_) {
+        lost_ = false;
+        if (!Seek()) return FrameResult::kEnd;
+    }
     // The header: lines up to an empty one. A bare LF is taken for CR LF.
     bool haveLength = false;
+    bool badLength = false;
     bool sawHeader = false;
     unsigned long long length = 0;
     for (;;) {
         std::size_t end = buffer_.find('\n', at_);
-        while (end == std::string::npos) {
+        while (end == std::string::npos && buffer_.size() - at_ <= kMaxHeaderLine) {
             if (!Fill()) return FrameResult::kEnd;
             end = buffer_.find('\n', at_);
         }
-        std::string line = buffer_.substr(at_, end - at_);
-        at_ = end + 1;
+        std::string line = end != std::string::npos ? buffer_.substr(at_, end - at_) : "";
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end == std::string::npos || (!line.empty() && !IsHeaderField(line))) {
+            // Out of step with the frames: a header may begin inside this line, not at it.
+            ++at_;
+            lost_ = true;
+            return FrameResult::kSkipped;
+        }
+        at_ = end + 1;
         if (line.empty()) {
             if (!sawHeader) continue;  // stray line ends between messages
             break;
         }
         sawHeader = true;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        if (!EqualsIgnoringCase(line.substr(0, colon), "content-length")) continue;
-        const std::string value = line.substr(colon + 1);
-        char* rest = nullptr;
-        errno = 0;
-        length = std::strtoull(value.c_str(), &rest, 10);
-        haveLength = errno == 0 && rest != value.c_str() && value.find('-') == std::string::npos;
+        if (!EqualsIgnoringCase(line, 0, kLengthField)) continue;
+        haveLength = ReadLength(line.substr(std::strlen(kLengthField)), length);
+        badLength = !haveLength;
     }
-    if (!haveLength) return FrameResult::kNoLength;
+    if (!haveLength) {
+        // The body, if there is one, is no header: the next frame begins past it.
+        lost_ = true;
+        return badLength ? FrameResult::kBadLength : FrameResult::kNoLength;
+    }
     const bool tooLarge = length > kMaxMessage;
     body.clear();
     unsigned long long left = length;

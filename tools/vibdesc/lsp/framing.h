@@ -12,13 +12,17 @@ namespace vibdesc {
 inline constexpr std::size_t kMaxMessage = std::size_t{256} << 20;
 
 enum class FrameResult {
-    kMessage,   // `body` holds one message
-    kTooLarge,  // its Content-Length exceeds kMaxMessage; its bytes were read past
-    kNoLength,  // a header without Content-Length; the header was read past
-    kEnd,       // the stream ended
+    kMessage,    // `body` holds one message
+    kTooLarge,   // its Content-Length exceeds kMaxMessage; its bytes were read past
+    kNoLength,   // a header without Content-Length; the header was read past
+    kBadLength,  // a Content-Length that is no number; the header was read past
+    kSkipped,    // bytes that are no header; those up to the next Content-Length are passed over
+    kEnd,        // the stream ended
 };
 
-// Reads frames from a file descriptor, buffered.
+// Reads frames from a file descriptor, buffered. After a frame it cannot read, it looks for the
+// next "Content-Length:" wherever it stands: a body with no length, or one longer than its
+// header said, runs straight into the next header, which would otherwise never be seen.
 class FrameReader {
   public:
     explicit FrameReader(int fd) : fd_(fd) {}
@@ -26,9 +30,11 @@ class FrameReader {
 
   private:
     bool Fill();  // false at the end of the stream
+    bool Seek();  // to the next "Content-Length:"; false at the end of the stream
     int fd_;
     std::string buffer_;
     std::size_t at_ = 0;
+    bool lost_ = false;  // out of step: the next frame begins at the next "Content-Length:"
 };
 
 // Writes one message with its header; false when the stream is gone.

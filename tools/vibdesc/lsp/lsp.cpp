@@ -44,6 +44,13 @@ int RunLsp(int argc, char** argv) {
             out.push_back(ErrorResponse(nullptr, kInvalidRequest, "the message is too large"));
         } else if (frame == FrameResult::kNoLength) {
             out.push_back(ErrorResponse(nullptr, kParseError, "a header without Content-Length"));
+        } else if (frame == FrameResult::kBadLength) {
+            out.push_back(
+                    ErrorResponse(nullptr, kParseError, "a Content-Length that is no number"));
+        } else if (frame == FrameResult::kSkipped) {
+            out.push_back(ErrorResponse(nullptr, kParseError,
+                                        "bytes that are no header, passed over up to the next "
+                                        "Content-Length"));
         } else {
             out = Receive(server, body);
         }

@@ -286,9 +286,9 @@ Json Hover(const Document& document, std::size_t offset) {
         if (!note.empty()) value = "**" + title + "**: " + note;
     }
     for (const Diagnostic& d : document.diagnostics) {
-        const Json range = DiagnosticRange(document.parsed, d);
-        const std::size_t begin = OffsetOf(document.parsed, range["start"]);
-        const std::size_t end = OffsetOf(document.parsed, range["end"]);
+        const Json range = DiagnosticRange(document, d);
+        const std::size_t begin = OffsetOf(document, range["start"]);
+        const std::size_t end = OffsetOf(document, range["end"]);
         if (offset < begin || offset > end) continue;
         const CheckInfo* check = FindCheck(d.check);
         if (check == nullptr) continue;
@@ -370,8 +370,8 @@ Json Completion(const Document& document, std::size_t offset) {
 
 namespace {
 
-Json Edit(const ParsedFile& file, std::size_t begin, std::size_t end, const std::string& text) {
-    return {{"range", {{"start", PositionOf(file, begin)}, {"end", PositionOf(file, end)}}},
+Json Edit(const Document& document, std::size_t begin, std::size_t end, const std::string& text) {
+    return {{"range", {{"start", PositionOf(document, begin)}, {"end", PositionOf(document, end)}}},
             {"newText", text}};
 }
 
@@ -437,7 +437,7 @@ bool NameFix(const Document& document, std::size_t at, std::string& title, Json&
     const std::vector<const char*> meant = MeantNames(name.c_str(), known, caseOnly);
     if (meant.size() != 1) return false;
     title = "Change '" + name + "' to '" + meant[0] + "'";
-    edits = Json::array({Edit(document.parsed, begin, end, meant[0])});
+    edits = Json::array({Edit(document, begin, end, meant[0])});
     if (element) {
         const xmlNode* node = ElementAt(document.parsed, at);
         if (node == nullptr) return false;
@@ -449,7 +449,7 @@ bool NameFix(const Document& document, std::size_t at, std::string& title, Json&
                 text.compare(close + 2, name.size(), name) != 0) {
                 return false;
             }
-            edits.push_back(Edit(document.parsed, close + 2, close + 2 + name.size(), meant[0]));
+            edits.push_back(Edit(document, close + 2, close + 2 + name.size(), meant[0]));
         }
     }
     return true;
@@ -476,7 +476,7 @@ bool FlagFix(const Document& document, std::size_t at, bool readAsFalse, std::st
     if (!readAsFalse && (word == "false" || word == "0" || word == "no")) meant = "false";
     if (meant.empty()) return false;
     title = "Change \"" + value + "\" to \"" + meant + "\"";
-    edits = Json::array({Edit(document.parsed, open + 1, close, meant)});
+    edits = Json::array({Edit(document, open + 1, close, meant)});
     return true;
 }
 
@@ -498,9 +498,9 @@ Json CodeActions(const Document& document, std::size_t begin, std::size_t end) {
     Json actions = Json::array();
     const ParsedFile& file = document.parsed;
     for (const Diagnostic& d : document.diagnostics) {
-        const Json range = DiagnosticRange(file, d);
-        const std::size_t from = OffsetOf(file, range["start"]);
-        const std::size_t to = OffsetOf(file, range["end"]);
+        const Json range = DiagnosticRange(document, d);
+        const std::size_t from = OffsetOf(document, range["start"]);
+        const std::size_t to = OffsetOf(document, range["end"]);
         if (to < begin || from > end) continue;
         std::string title;
         Json edits;
@@ -513,14 +513,16 @@ Json CodeActions(const Document& document, std::size_t begin, std::size_t end) {
         const xmlNode* vibrator = Vibrator(file, d.vibrator);
         const auto span = vibrator != nullptr ? file.spans.find(vibrator) : file.spans.end();
         if (span == file.spans.end() || span->second.begin == NodeSpan::kUnknown) continue;
+        // The comment takes a line of its own, indented and ended as the vibrator's line is.
         const std::size_t at = span->second.begin;
-        const std::size_t lineStart = file.text.rfind('\n', at == 0 ? 0 : at - 1);
-        const std::size_t from0 = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
-        std::string indent = file.text.substr(from0, at - from0);
+        const std::size_t line = LineOf(document, at);
+        const std::size_t lineStart = LineStart(document, line);
+        std::string indent = file.text.substr(lineStart, at - lineStart);
         if (Trim(indent).size() != 0) indent.clear();
-        const std::string comment = "<!-- vibdesc-lint: disable=" + d.check + " -->\n" + indent;
+        const std::string comment = "<!-- vibdesc-lint: disable=" + d.check + " -->" +
+                                    LineEndAt(document, line) + indent;
         actions.push_back(Action(document, "Disable " + d.check + " for this vibrator", d, range,
-                                 Json::array({Edit(file, at, at, comment)}), false));
+                                 Json::array({Edit(document, at, at, comment)}), false));
     }
     return actions;
 }

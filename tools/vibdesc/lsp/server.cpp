@@ -45,8 +45,8 @@ std::string Apply(const Document& document, const Json& change) {
     const std::string& text = change.at("text").get_ref<const std::string&>();
     if (!change.contains("range")) return text;
     const Json& range = change.at("range");
-    const std::size_t begin = OffsetOf(document.parsed, range.at("start"));
-    const std::size_t end = std::max(begin, OffsetOf(document.parsed, range.at("end")));
+    const std::size_t begin = OffsetOf(document, range.at("start"));
+    const std::size_t end = std::max(begin, OffsetOf(document, range.at("end")));
     std::string changed = document.parsed.text;
     changed.replace(begin, end - begin, text);
     return changed;
@@ -58,7 +58,7 @@ Json Edits(const Document& document, const Formatted& formatted) {
     if (formatted.layout.text != document.parsed.text) {
         edits.push_back({{"range",
                           {{"start", {{"line", 0}, {"character", 0}}},
-                           {"end", PositionOf(document.parsed, document.parsed.text.size())}}},
+                           {"end", PositionOf(document, document.parsed.text.size())}}},
                          {"newText", formatted.layout.text}});
     }
     return edits;
@@ -122,16 +122,18 @@ Json Request(Server& server, const Json& id, const std::string& method, const Js
     const Document* document = Find(server, params);
     if (document == nullptr) return ErrorResponse(id, kInvalidParams, "the document is not open");
     if (method == "textDocument/hover") {
-        return Response(id, Hover(*document, OffsetOf(document->parsed, params.at("position"))));
+        return Response(id, Hover(*document, OffsetOf(*document, params.at("position"))));
     }
     if (method == "textDocument/completion") {
-        return Response(id,
-                        Completion(*document, OffsetOf(document->parsed, params.at("position"))));
+        return Response(id, Completion(*document, OffsetOf(*document, params.at("position"))));
     }
     if (method == "textDocument/codeAction") {
         const Json& range = params.at("range");
-        return Response(id, CodeActions(*document, OffsetOf(document->parsed, range.at("start")),
-                                        OffsetOf(document->parsed, range.at("end"))));
+        return Response(id, CodeActions(*document, OffsetOf(*document, range.at("start")),
+                                        OffsetOf(*document, range.at("end"))));
+    }
+    if (!document->unreadable.empty()) {
+        return ErrorResponse(id, kRequestFailed, "vibdesc fmt: " + document->unreadable);
     }
     const Formatted formatted = FormatFile(document->parsed);
     if (formatted.outcome != FmtOutcome::kFormatted) {

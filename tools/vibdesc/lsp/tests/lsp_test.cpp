@@ -113,6 +113,35 @@ TEST(LspProtocol, ExitWithoutShutdownAndTheEndOfInputEndWithOne) {
     EXPECT_EQ(ending.Wait(), 1);
 }
 
+// Bytes that are no frame it can read, each followed by a frame it can: the server finds that
+// frame and answers it, however the broken one misled it, and still ends with 0 after shutdown.
+TEST(LspProtocol, FindsTheNextFrameAfterOneItCannotRead) {
+    const std::string body = R"({"jsonrpc":"2.0","id":99,"method":"workspace/nothing"})";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+            {"a header without Content-Length, and its body", "Content-Type: x\r\n\r\n" + body},
+            {"a Content-Length a few bytes short",
+             "Content-Length: " + std::to_string(body.size() - 3) + "\r\n\r\n" + body},
+            {"a Content-Length that is not a number", "Content-Length: 12abc\r\n\r\n" + body},
+            {"a line that is no header", "hello\r\n"},
+            {"a header line that never ends", std::string(3 << 20, 'x')},
+    };
+    LspClient client;
+    client.Initialize();
+    long id = 1;
+    for (const auto& c : cases) {
+        client.SendText(c.bytes, true);
+        client.Request(++id, "initialize", {{"capabilities", Json::object()}});
+        EXPECT_EQ(ErrorCode(client.Response(id)), -32600) << c.name;
+    }
+    client.Request(++id, "shutdown");
+    EXPECT_TRUE(client.Response(id).contains("result"));
+    client.Notify("exit");
+    EXPECT_EQ(client.Wait(), 0);
+}
+
 // The diagnostics of a file are lint's, check for check: place, severity, code and message.
 void ExpectLintOf(const std::string& path, const Json& diagnostics) {
     const ToolRun lint = RunVibdesc({"lint", "--format", "json", path});
@@ -156,6 +185,64 @@ TEST(LspDiagnostics, AreLintsOnOpenAndOnEveryChange) {
 
     client.Notify("textDocument/didClose", {{"textDocument", {{"uri", FileUri(path)}}}});
     EXPECT_EQ(client.Diagnostics()["diagnostics"], Json::array());
+}
+
+// Bytes that lint refuses or reads in its own way: the server says what lint says of a file of
+// those bytes, `unreadable` included (at the text's start).
+TEST(LspDiagnostics, AreLintsForBytesThatLintRefuses) {
+    const std::string root = "<vibrators>\n  <vibrator TYPE=\"A\" PLATFORM=\"p\"/>\n</vibrators>\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+            {"binary", std::string("\x7f"
+                                   "ELF\x02\x01\x01\0\0\0\n\x1b[31m",
+                                   15)},
+            {"a NUL after the root", root + std::string("\0junk", 5)},
+            {"a NUL inside the root", "<vibrators>\n" + std::string(1, '\0') + "\n</vibrators>\n"},
+            {"empty", ""},
+            {"no XML", "not XML\n"},
+    };
+    LspClient client;
+    client.Initialize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.text);
+        const ToolRun lint = RunVibdesc({"lint", "--format", "json", file.path()});
+        const Json expected = Json::parse(lint.out, nullptr, false);
+        ASSERT_TRUE(expected.is_array() && !expected.empty()) << lint.out << lint.err;
+        Open(client, c.text);
+        const Json diagnostics = client.Diagnostics()["diagnostics"];
+        ASSERT_EQ(diagnostics.size(), expected.size()) << diagnostics << expected;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Json& d = diagnostics[i];
+            const Json& e = expected[i];
+            EXPECT_EQ(d["code"], e["check"]) << d;
+            EXPECT_EQ(d["message"], e["message"]) << d;
+            EXPECT_EQ(d["severity"], e["severity"] == "error" ? 1 : 2) << d;
+            EXPECT_EQ(d["range"]["start"], Position(std::max(0L, e["line"].get<long>() - 1),
+                                                    std::max(0L, e["column"].get<long>() - 1)))
+                    << d;
+        }
+    }
+    // Formatting a document that lint cannot read says why, as fmt does.
+    Open(client, cases[0].text);
+    client.Diagnostics();
+    client.Request(2, "textDocument/formatting", {{"textDocument", Doc()}, {"options", {}}});
+    const Json refused = client.Response(2);
+    EXPECT_EQ(ErrorCode(refused), -32803) << refused;
+    EXPECT_EQ(refused["error"].value("message", ""), "vibdesc fmt: is a binary file, not XML");
+    // A change of a range in such a document lands on its line: without the NUL it is XML.
+    Open(client, cases[2].text);
+    client.Diagnostics();
+    client.Notify(
+            "textDocument/didChange",
+            {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+             {"contentChanges",
+              {{{"range", {{"start", Position(1, 0)}, {"end", Position(1, 1)}}}, {"text", ""}}}}});
+    const Json changed = client.Diagnostics()["diagnostics"];
+    ASSERT_EQ(changed.size(), 1u) << changed;
+    EXPECT_EQ(changed[0]["code"], "no-vibrators");
 }
 
 TEST(LspDiagnostics, ATwentyMegabyteDocumentIsLintedAndTheServerAnswersOn) {
@@ -306,6 +393,73 @@ TEST_F(LspOnMistakes, FormattingIsFmts) {
     EXPECT_EQ(edits[0]["newText"], fmt.out);
     EXPECT_EQ(edits[0]["range"]["start"], Position(0, 0));
     EXPECT_EQ(edits[0]["range"]["end"], Position(7, 0));
+}
+
+std::string WithLineEnds(std::string text, const std::string& end) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? end : std::string(1, c);
+    return out;
+}
+
+// LSP ends a line at LF, CR LF and a lone CR: the diagnostics, the code actions' edits and the
+// formatting edit stand where they stand in the text with LF, and the comment that an action
+// inserts ends its line as the text does.
+TEST(LspPositions, LoneCrAndCrLfEndLinesAsLfDoes) {
+    const std::string text =
+            "<vibrators>\n"
+            "  <vibrator TYPE=\"A\" PLATFORM=\"p\" WEAK_VIBRATOR=\"True\"/>\n"
+            "  <vibrator TYPE=\"B\" PLATFORM=\"p\" Sample_Rate=\"1\"/>\n"
+            "</vibrators>\n";
+    struct Answers {
+        Json diagnostics;
+        Json actions;
+        Json formatting;
+        Json hover;
+    };
+    const auto ask = [](const std::string& document) {
+        LspClient client;
+        client.Initialize();
+        Open(client, document);
+        Answers answers;
+        answers.diagnostics = client.Diagnostics()["diagnostics"];
+        client.Request(2, "textDocument/codeAction",
+                       {{"textDocument", Doc()},
+                        {"range", {{"start", Position(0, 0)}, {"end", Position(4, 0)}}},
+                        {"context", {{"diagnostics", answers.diagnostics}}}});
+        answers.actions = client.Response(2)["result"];
+        client.Request(3, "textDocument/formatting", {{"textDocument", Doc()}, {"options", {}}});
+        answers.formatting = client.Response(3)["result"];
+        client.Request(4, "textDocument/hover",
+                       {{"textDocument", Doc()}, {"position", Position(2, 25)}});
+        answers.hover = client.Response(4)["result"];
+        return answers;
+    };
+    const Answers lf = ask(text);
+    ASSERT_EQ(lf.diagnostics.size(), 2u) << lf.diagnostics;
+    EXPECT_EQ(lf.diagnostics[1]["range"]["start"], Position(2, 34));
+    ASSERT_EQ(lf.actions.size(), 4u) << lf.actions;
+    ASSERT_EQ(lf.formatting.size(), 1u) << "fmt indents by four";
+    EXPECT_EQ(lf.formatting[0]["range"]["end"], Position(4, 0));
+    ASSERT_TRUE(lf.hover.is_object());
+    for (const std::string end : {"\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+        const std::string document = WithLineEnds(text, end);
+        const Answers other = ask(document);
+        EXPECT_EQ(other.diagnostics, lf.diagnostics);
+        ASSERT_EQ(other.actions.size(), lf.actions.size()) << other.actions;
+        for (std::size_t i = 0; i < lf.actions.size(); ++i) {
+            Json expected = lf.actions[i];
+            for (Json& edit : expected["edit"]["changes"][kUri]) {
+                edit["newText"] = WithLineEnds(edit["newText"], end);
+            }
+            EXPECT_EQ(other.actions[i], expected);
+        }
+        ASSERT_EQ(other.formatting.size(), 1u) << other.formatting;
+        EXPECT_EQ(other.formatting[0]["range"], lf.formatting[0]["range"]);
+        const TempFile file(document);
+        EXPECT_EQ(other.formatting[0]["newText"], RunVibdesc({"fmt", file.path()}).out);
+        EXPECT_EQ(other.hover, lf.hover);
+    }
 }
 
 }  // namespace
