@@ -2,7 +2,8 @@
 # ci-fresh-machine.sh: README's two commands, scripts/dump-example.sh and scripts/test.sh, as root
 # on a fresh machine of this machine's Debian release, so that no install step that they need can
 # go missing unnoticed: a chroot that debootstrap --variant=minbase makes from the machine's own
-# apt sources, holding a copy of the tracked tree in /src. The chroot lives in BUILD_DIR (default
+# apt sources, holding a clone of the checked-out commit in root's home, where a newcomer clones
+# it and where no other user may enter (/root, mode 700). The chroot lives in BUILD_DIR (default
 # build-ci-fresh); /proc and /dev are mounted into it for the run and unmounted on every way out.
 # It is removed after a run that passes; a failing one leaves it, unmounted, with its logs.
 # Needs root.
@@ -65,8 +66,11 @@ fi
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
-mkdir "$root/src"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$root/src"
+# A test that runs the tool as another user, or reaches the tree through a folder that only its
+# owner may enter, fails here as it fails for a newcomer.
+chmod 700 "$root/root"
+src=/root/lib_kel_vibrator_desc
+git clone --quiet --no-hardlinks "$PWD" "$root$src"
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
@@ -77,7 +81,7 @@ in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         ${KEL_JOBS_MAX:+KEL_JOBS_MAX="$KEL_JOBS_MAX"} \
         ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS="$NODE_EXTRA_CA_CERTS"} \
-        /bin/sh -c "cd /src && $1"
+        /bin/sh -c "cd $src && $1"
 }
 echo "in the chroot: scripts/dump-example.sh"
 in_chroot scripts/dump-example.sh >"$dir/example.json"

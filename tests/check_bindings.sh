@@ -34,11 +34,12 @@ fi
 "$@" "$program" --gtest_list_tests >/dev/null 2>"$work/bindings" ||
     { echo "FAILED: $program --gtest_list_tests"; tail -n 20 "$work/bindings"; exit 1; }
 name=$(basename "$program")
-grep -E "binding file [^ ]*(/lib_kel_vibrator_desc\.so[.0-9]*|/$name) " "$work/bindings" \
-    >"$work/ours" || true
-grep -q "lib_kel_vibrator_desc.*to [^ ]*libxml2" "$work/ours" ||
+# "binding file FILE [N] to FILE [N]: normal symbol ...", where a FILE's path may hold a space.
+grep -E "binding file .*(/lib_kel_vibrator_desc\.so[.0-9]*|/$name) \[[0-9]+\] to " \
+    "$work/bindings" >"$work/ours" || true
+grep -q "lib_kel_vibrator_desc.* to .*libxml2" "$work/ours" ||
     { echo "FAILED: the loader showed no binding of the library (LD_DEBUG ignored?)"; exit 1; }
-if grep -E "to [^ ]*/liblog\.so[.0-9]* \[[0-9]+\]: normal symbol \`_ZN?K?S[a-z]" "$work/ours"; then
+if grep -E " to .*/liblog\.so[.0-9]* \[[0-9]+\]: normal symbol \`_ZN?K?S[a-z]" "$work/ours"; then
     echo "FAILED: the calls above bind to liblog's copies of the C++ library"
     exit 1
 fi

@@ -32,27 +32,23 @@ std::vector<std::vector<std::string>> Commands(const std::string& good, const st
             {"fmt", "--check", bad}};
 }
 
-// Runs vibdesc as the user "nobody" (root reads every file), stdout and stderr apart; another
-// user than root cannot read the file anyway and runs it as itself.
-ToolRun RunAsNobody(const std::vector<std::string>& args, const std::string& dir) {
+// Runs vibdesc as root without the capabilities that pass over file permissions, so that a file
+// of mode 000 is refused as it is to any user. Root stays the owner of the checkout and of the
+// build, which may lie where no other user can reach (root's home, a folder of mode 700); another
+// user than root cannot read the file anyway and runs the tool as itself.
+ToolRun RunWithoutOverride(const std::vector<std::string>& args, const std::string& dir) {
     if (::geteuid() != 0) return RunVibdesc(args, dir);
-    std::string command = "cd '" + dir +
-                          "' && setpriv --reuid=65534 --regid=65534 --clear-groups " + VIBDESC_PATH;
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >out.txt 2>err.txt";
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(dir + "/out.txt");
-    run.err = ReadFile(dir + "/err.txt");
-    return run;
+    std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                     "--bounding-set=-dac_override,-dac_read_search", "--",
+                                     VIBDESC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, dir);
 }
 
 TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
     char pattern[] = "/tmp/vibdesc-voice-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     const auto write = [&dir](const std::string& name, const std::string& bytes) {
         FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -69,7 +65,7 @@ TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
     const struct {
         std::string file;
         std::string why;
-        bool asNobody;
+        bool locked;
     } inputs[] = {
             {"missing.xml", "no such file", false},
             {"folder.xml", "is a directory", false},
@@ -82,7 +78,8 @@ TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
             std::string shown;
             for (const std::string& arg : args) shown += arg + " ";
             SCOPED_TRACE(shown);
-            const ToolRun run = input.asNobody ? RunAsNobody(args, dir) : RunVibdesc(args, dir);
+            const ToolRun run =
+                    input.locked ? RunWithoutOverride(args, dir) : RunVibdesc(args, dir);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.err, "vibdesc " + args[0] + ": " + input.file + ": " + input.why + "\n");
             EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;

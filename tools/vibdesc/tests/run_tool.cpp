@@ -22,11 +22,16 @@ std::string ReadFile(const std::string& path) {
 
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir,
                    const std::string& input) {
+    std::vector<std::string> argv = {VIBDESC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, workDir, input);
+}
+
+ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir,
+                   const std::string& input) {
     ToolRun run;
     const TempFile out("");
     const TempFile err("");
-    std::vector<std::string> argv = {VIBDESC_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(&arg[0]);
     pointers.push_back(nullptr);

@@ -22,6 +22,10 @@ struct ToolRun {
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "",
                    const std::string& input = "");
 
+// The same for a program of the tests' own choosing: `argv[0]` is its path.
+ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir = "",
+                   const std::string& input = "");
+
 using kel_test::TempFile;
 
 std::string ReadFile(const std::string& path);

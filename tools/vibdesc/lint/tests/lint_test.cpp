@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include "lint/checks.h"
 #include "lint_check.h"
 #include "reader/description_schema.h"
+#include "reader/xml.h"
 #include "support/fixture.h"
 
 extern char** environ;
@@ -117,10 +120,54 @@ constexpr bool kOnHost = false;
 constexpr bool kOnHost = true;
 #endif
 
+// xmllint as README's recipe runs it: entities substituted (without, the XSD validator stops at
+// the first reference with an internal error), never the network.
+ToolRun Xmllint(const char* option, const char* schema, const std::string& path) {
+    return RunProgram({"/usr/bin/xmllint", "--noout", "--noent", "--nonet", option, schema, path},
+                      {}, false, "");
+}
+
 // xmllint's verdict on a file against the schema that `vibdesc schema` prints.
 ToolRun ValidateAgainstSchema(const std::string& path) {
-    return RunProgram({"/usr/bin/xmllint", "--noout", "--schema", SCHEMA_PATH, path}, {}, false,
-                      "");
+    return Xmllint("--schema", SCHEMA_PATH, path);
+}
+
+// The same file with its root, its vibrator elements and their waves under the names that the
+// XSD declares (the library leaves them free, and an XSD can only name an element), so that the
+// XSD checks what is inside as the RELAX NG schema does whatever the names. A file that libxml2
+// cannot parse is given as it is.
+ToolRun ValidateAgainstSchemaUnderItsNames(const std::string& path) {
+    const kel::XmlDocument doc(xmlReadFile(
+            path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr) return ValidateAgainstSchema(path);
+    const auto elements = [](xmlNode* parent, auto each) {
+        for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) each(n);
+        }
+    };
+    const auto isStrength = [](const xmlNode* n) {
+        return std::any_of(
+                std::begin(kel::kStrengthSlots), std::end(kel::kStrengthSlots),
+                [n](const kel::StrengthSlotName& slot) { return kel::NameIs(n, slot.name); });
+    };
+    xmlNodeSetName(root, kel::AsXml("vibrators"));
+    elements(root, [&](xmlNode* vibrator) {
+        xmlNodeSetName(vibrator, kel::AsXml("vibrator"));
+        elements(vibrator, [&](xmlNode* section) {
+            if (!kel::NameIs(section, kel::kAWaveSection)) return;
+            elements(section, [&](xmlNode* strength) {
+                if (!isStrength(strength)) return;
+                elements(strength, [](xmlNode* wave) { xmlNodeSetName(wave, kel::AsXml("wave")); });
+            });
+        });
+    });
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc.get(), &bytes, &size);
+    const kel::XmlString owned(bytes);
+    const TempFile renamed(std::string(kel::AsChars(owned.get()), std::size_t(size)));
+    return ValidateAgainstSchema(renamed.path());
 }
 
 std::string ReadAll(const std::string& path);
@@ -128,8 +175,7 @@ std::string ReadAll(const std::string& path);
 // xmllint's verdict on a file against the RELAX NG schema, which leaves the root's and the
 // vibrator elements' names free as the library does.
 ToolRun ValidateAgainstRelaxNg(const std::string& path) {
-    return RunProgram({"/usr/bin/xmllint", "--noout", "--relaxng", RELAXNG_PATH, path}, {}, false,
-                      "");
+    return Xmllint("--relaxng", RELAXNG_PATH, path);
 }
 
 // (vibrator, slot) pairs, the vibrator counted from 1 and the slot from 0, as plot's ids count
@@ -173,21 +219,46 @@ void ExpectPlotMarksWhatLintFinds(const std::string& path,
     }
 }
 
-// Every case's diagnostics; and a file that lint passes without error validates against the
-// schema, so that an editor never flags what lint accepts; and plot marks what lint warns of.
+bool Reports(const std::vector<Diagnostic>& diagnostics,
+             std::initializer_list<const char*> checks) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(), [checks](const Diagnostic& d) {
+        return std::find(checks.begin(), checks.end(), d.check) != checks.end();
+    });
+}
+
+// Both schemas say of a file what lint says of it: what lint calls one of these errors is
+// refused; a file without error, and without a name that lint calls unknown, validates, so that
+// an editor never flags what lint accepts. A schema cannot tell a misspelt name from one that the
+// library does not read, so it refuses both; a suppression speaks to lint alone. Lint's other
+// errors lie in values and in nodes that a schema sees only in part (comments, repeated names).
+void ExpectSchemasAgree(const std::string& path, const std::vector<Diagnostic>& diagnostics) {
+    if (!kOnHost) return;
+    const ToolRun xsd = ValidateAgainstSchemaUnderItsNames(path);
+    const ToolRun relaxNg = ValidateAgainstRelaxNg(path);
+    EXPECT_EQ(relaxNg.err.find("Unimplemented"), std::string::npos) << relaxNg.err;
+    EXPECT_EQ(xsd.err.find("internal error"), std::string::npos) << xsd.err;
+    const std::string said = Messages(diagnostics);
+    if (Reports(diagnostics, {"xml-syntax", "missing-type", "name-case", "misspelt-name",
+                              "repeated-section", "flag-read-as-false"})) {
+        EXPECT_NE(xsd.status, 0) << said;
+        EXPECT_NE(relaxNg.status, 0) << said;
+    } else if (!HasError(diagnostics) &&
+               !Reports(diagnostics, {"unknown-attribute", "unknown-element"}) &&
+               ReadAll(path).find("vibdesc-lint:") == std::string::npos) {
+        EXPECT_EQ(xsd.status, 0) << said << xsd.err;
+        EXPECT_EQ(relaxNg.status, 0) << said << relaxNg.err;
+    }
+}
+
+// Every case's diagnostics, the schemas' verdicts on it, and plot's marks.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const TempFile file(File(c.vibrators));
         const std::vector<Diagnostic> diagnostics = LintPath(file.path());
-        EXPECT_EQ(Summary(diagnostics), c.expected) << c.name << "\n" << Messages(diagnostics);
+        EXPECT_EQ(Summary(diagnostics), c.expected) << Messages(diagnostics);
+        ExpectSchemasAgree(file.path(), diagnostics);
         ExpectPlotMarksWhatLintFinds(file.path(), diagnostics);
-        if (kOnHost && !HasError(diagnostics)) {
-            const ToolRun validation = ValidateAgainstSchema(file.path());
-            EXPECT_EQ(validation.status, 0) << c.name << ": " << validation.err;
-            const ToolRun relaxNg = ValidateAgainstRelaxNg(file.path());
-            EXPECT_EQ(relaxNg.status, 0) << c.name << ": " << relaxNg.err;
-            EXPECT_EQ(relaxNg.err.find("Unimplemented"), std::string::npos) << relaxNg.err;
-        }
     }
 }
 
@@ -728,6 +799,105 @@ TEST(LintSchema, RefusesWhatLintCallsAnErrorWhereItKnowsTheNames) {
         EXPECT_NE(ValidateAgainstSchema(file.path()).status, 0) << vibrator;
         EXPECT_NE(ValidateAgainstRelaxNg(file.path()).status, 0) << vibrator;
     }
+}
+
+// Every name that the library knows, in each place where it reads names: the name itself
+// validates, and what lint calls a misspelling of it (another case, a letter dropped, doubled or
+// swapped) is refused by both schemas.
+TEST(LintSchema, EveryKnownNameAndItsMisspellings) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    struct Place {
+        std::vector<std::string> names;
+        std::function<std::string(const std::string&)> file;  // the vibrator element
+    };
+    // Each attribute but TYPE and PLATFORM, which every vibrator here has, with a value that lint
+    // passes without error.
+    std::vector<std::string> attributes;
+    std::map<std::string, std::string> values;
+    for (const kel::AttributeRow& row : kel::kAttributes) {
+        if (row.required || row.absentFormat != nullptr) continue;
+        attributes.push_back(row.name);
+        values[row.name] = row.kind == kel::AttributeKind::kFlag      ? "true"
+                           : row.kind == kel::AttributeKind::kInteger ? "24000"
+                                                                      : "d";
+    }
+    std::vector<std::string> awaveChildren = {kel::kAWaveFreqElement};
+    for (const kel::StrengthSlotName& slot : kel::kStrengthSlots)
+        awaveChildren.push_back(slot.name);
+    const std::vector<Place> places = {
+            {attributes,
+             [&values](const std::string& name) {
+                 const auto known = values.find(name);
+                 return Vibrator(name + "=\"" + (known != values.end() ? known->second : "1") +
+                                 "\"");
+             }},
+            {{"TYPE", "PLATFORM"},
+             [](const std::string& name) {
+                 return std::string("<v ") + (name == "TYPE" ? "PLATFORM" : "TYPE") + "=\"p\" " +
+                        name + "=\"t\"/>";
+             }},
+            {{kel::kLraSection, kel::kBoundarySection, kel::kAWaveSection},
+             [](const std::string& name) { return Vibrator("", "<" + name + "/>"); }},
+            {{kel::kWaveNumAttribute},
+             [](const std::string& name) { return Awave("", name + "=\"0\""); }},
+            {awaveChildren,
+             [](const std::string& name) {
+                 return Awave("<" + name + ">" +
+                              (name == kel::kAWaveFreqElement ? "1" : "<w>1</w>") + "</" + name +
+                              ">");
+             }},
+            {{kel::kLengthAttribute},
+             [](const std::string& name) {
+                 return Awave("<Fs8><w " + name + "=\"1\">1</w></Fs8>");
+             }},
+    };
+    for (const Place& place : places) {
+        for (const std::string& name : place.names) {
+            std::string lower = name;
+            std::string upper = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string swapped = name;
+            std::swap(swapped[1], swapped[2]);
+            std::string doubled = name;
+            doubled.insert(doubled.size() / 2, 1, doubled[doubled.size() / 2]);
+            for (const std::string& written :
+                 {name, lower, upper, swapped, doubled, name.substr(0, name.size() - 1)}) {
+                SCOPED_TRACE(name + " written " + written);
+                const TempFile file(File(place.file(written)));
+                const std::vector<Diagnostic> diagnostics = LintPath(file.path());
+                if (written == name) {
+                    EXPECT_FALSE(HasError(diagnostics)) << Messages(diagnostics);
+                } else if (written == lower) {
+                    EXPECT_TRUE(Reports(diagnostics, {"name-case"})) << Messages(diagnostics);
+                }
+                ExpectSchemasAgree(file.path(), diagnostics);
+            }
+        }
+    }
+}
+
+// Both schemas on every description file of the tests: the examples and the test data, those
+// that use entities among them.
+TEST(LintSchema, AgreesWithLintOnEveryFixtureFile) {
+    if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
+    std::size_t files = 0;
+    for (const std::string& folder : {std::string(EXAMPLES_DIR), kel_test::DataPath("")}) {
+        DIR* dir = opendir(folder.c_str());
+        ASSERT_NE(dir, nullptr) << folder;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+            const std::string path = folder + "/" + name;
+            SCOPED_TRACE(path);
+            ExpectSchemasAgree(path, LintPath(path));
+            ++files;
+        }
+        closedir(dir);
+    }
+    EXPECT_GE(files, 5u);
 }
 
 // The library reads any root and vibrator element names; the RELAX NG schema accepts them and
