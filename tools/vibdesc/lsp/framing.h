@@ -31,8 +31,8 @@ class FrameReader {
     std::size_t at_ = 0;
 };
 
-// Writes one message with its header; false when the stream is gone.
-bool WriteFrame(int fd, const std::string& body);
+// One message with its header, as it is written.
+std::string Frame(const std::string& body);
 
 }  // namespace vibdesc
 

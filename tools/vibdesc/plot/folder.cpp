@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/standard_output.h"
+
 namespace vibdesc {
 
 namespace {
@@ -73,41 +75,39 @@ bool IsFolder(const std::string& output) {
            (output.back() == '/' || std::filesystem::is_directory(output, ignored));
 }
 
-bool OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
-                       const std::vector<std::string>& names, PictureFolder& opened) {
+int OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
+                      const std::vector<std::string>& names, PictureFolder& opened) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
                      error.message().c_str());
-        return false;
+        return kWriteFailedStatus;
     }
     opened.guard = &guard;
     opened.prefix = folder.back() == '/' ? folder : folder + "/";
     opened.listed = ListedPictures(opened.prefix);
-    if (!MayWrite("plot", guard, opened.prefix + "index.html", false)) return false;
+    if (!MayWrite("plot", guard, opened.prefix + "index.html", false)) return 1;
     for (const std::string& name : names) {
         if (!MayWrite("plot", guard, opened.prefix + name, opened.listed.count(name) > 0)) {
-            return false;
+            return 1;
         }
     }
-    return true;
+    return 0;
 }
 
-bool WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text) {
+int WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text) {
     const std::string path = folder.prefix + name;
-    if (!MayWrite("plot", *folder.guard, path, folder.listed.count(name) > 0) ||
-        !WriteOutput("plot", path, text)) {
-        return false;
-    }
+    if (!MayWrite("plot", *folder.guard, path, folder.listed.count(name) > 0)) return 1;
+    if (!WriteOutput("plot", path, text)) return kWriteFailedStatus;
     folder.written.insert(name);
-    return true;
+    return 0;
 }
 
-bool CloseWithIndex(PictureFolder& folder, const std::string& indexHtml) {
-    if (!WriteOutput("plot", folder.prefix + "index.html", indexHtml)) return false;
+int CloseWithIndex(PictureFolder& folder, const std::string& indexHtml) {
+    if (!WriteOutput("plot", folder.prefix + "index.html", indexHtml)) return kWriteFailedStatus;
     RemoveStalePictures(*folder.guard, folder.prefix, folder.listed, folder.written);
-    return true;
+    return 0;
 }
 
 }  // namespace vibdesc
