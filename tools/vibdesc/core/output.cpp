@@ -129,7 +129,8 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool sync, st
     for (size_t done = 0; ok && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n == 0) errno = EIO;  // no progress, and no word why
+        if (n <= 0) ok = false;
         if (n > 0) done += static_cast<size_t>(n);
     }
     if (ok && sync && ::fsync(fd) != 0) ok = false;

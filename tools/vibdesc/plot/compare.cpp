@@ -121,8 +121,8 @@ int RunPlotCompare(int argc, char** argv) {
             "     stopped at a vibrator element without TYPE (the vibrators before it are still\n"
             "     drawn, with a banner)\n"
             "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary), or a picture or index that could not be written\n"
-            "     (none is left in part)");
+            "     permission, empty, binary), a picture or index that could not be written\n"
+            "     (none is left in part), or an earlier picture that could not be removed");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];

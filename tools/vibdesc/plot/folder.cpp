@@ -49,10 +49,12 @@ std::set<std::string> ListedPictures(const std::string& folder) {
 }
 
 // Removes from `folder` the pictures of `listed` that this run did not write again (`written`),
-// leaving every other file alone; an input is never removed.
-void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
+// leaving every other file alone; an input is never removed. False when one could not be removed:
+// the folder then holds a picture that its index no longer lists.
+bool RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
                          const std::set<std::string>& listed,
                          const std::set<std::string>& written) {
+    bool removed = true;
     for (const std::string& name : listed) {
         if (written.count(name) > 0) continue;
         const std::string path = folder + name;
@@ -63,8 +65,10 @@ void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
         if (::unlink(path.c_str()) != 0) {
             std::fprintf(stderr, "vibdesc plot: cannot remove the earlier picture %s: %s\n",
                          path.c_str(), std::strerror(errno));
+            removed = false;
         }
     }
+    return removed;
 }
 
 }  // namespace
@@ -106,8 +110,9 @@ int WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::s
 
 int CloseWithIndex(PictureFolder& folder, const std::string& indexHtml) {
     if (!WriteOutput("plot", folder.prefix + "index.html", indexHtml)) return kWriteFailedStatus;
-    RemoveStalePictures(*folder.guard, folder.prefix, folder.listed, folder.written);
-    return 0;
+    return RemoveStalePictures(*folder.guard, folder.prefix, folder.listed, folder.written)
+                   ? 0
+                   : kWriteFailedStatus;
 }
 
 }  // namespace vibdesc

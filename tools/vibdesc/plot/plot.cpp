@@ -106,8 +106,8 @@ int RunPlot(int argc, char** argv) {
             "     stopped at a vibrator element without TYPE (the vibrators before it are still\n"
             "     drawn, with a banner)\n"
             "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary), or a picture or index that could not be written\n"
-            "     (none is left in part)\n");
+            "     permission, empty, binary), a picture or index that could not be written\n"
+            "     (none is left in part), or an earlier picture that could not be removed\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (toleranceOption->count() > 0) {
         SayUsageError(app, "--tolerance compares two readings: use it with --compare OLD NEW");

@@ -294,6 +294,31 @@ TEST_F(FailedWrite, APictureOntoAFullDeviceExitsTwo) {
     EXPECT_EQ(full.err, "vibdesc plot: cannot write /dev/full: No space left on device\n");
 }
 
+// An earlier picture that cannot be removed leaves the folder other than its index says: a
+// failure, not a success. In a sticky folder the user "nobody" may replace its own index but not
+// remove root's pictures.
+TEST_F(FailedWrite, AnEarlierPictureThatCannotBeRemovedIsAFailure) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the pictures of another user need root to set up";
+    const std::string folder = dir_ + "/pictures/";
+    const ToolRun first = RunVibdesc({"plot", kExample, "-o", folder});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(::chown((folder + "index.html").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    WriteText(dir_ + "/other.xml", "<vibrators><v TYPE=\"OTHER\" PLATFORM=\"p\"/></vibrators>\n");
+
+    const std::string command = "cd '" + dir_ +
+                                "' && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                VIBDESC_PATH + " plot other.xml -o pictures/ 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_NE(ReadFile(dir_ + "/err.txt")
+                      .find("vibdesc plot: cannot remove the earlier picture pictures/"
+                            "001-LRA_MAIN.svg: Operation not permitted"),
+              std::string::npos)
+            << ReadFile(dir_ + "/err.txt");
+}
+
 // A small file system that fills up, mounted where the tests run as root.
 class FullFileSystem : public FailedWrite {
   protected:
