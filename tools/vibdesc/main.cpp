@@ -3,10 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands.h"
+#include "core/standard_output.h"
 #include "core/xml_errors.h"
 
 namespace {
@@ -17,17 +20,17 @@ void Quiet(void* /*context*/, const char* /*format*/, ...) {}
 
 int RunVersion(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(
+        vibdesc::Print(
                 "Prints the version of vibdesc, which is that of the library it comes with: the\n"
                 "two are built and released together.\n"
                 "Usage: vibdesc version\n"
                 "\n"
                 "Exit status:\n"
-                "  0  always\n",
-                stdout);
+                "  0  the version was printed\n"
+                "  2  it could not be written\n");
         return 0;
     }
-    std::printf("vibdesc %s\n", KEL_VIBDESC_VERSION);
+    vibdesc::Print("vibdesc " KEL_VIBDESC_VERSION "\n");
     return 0;
 }
 
@@ -52,50 +55,59 @@ constexpr Command kCommands[] = {
         {"version", RunVersion, "print vibdesc's version (also --version)"},
 };
 
-void PrintUsage(std::FILE* out) {
-    std::fputs(
+std::string Usage() {
+    std::string text =
             "Usage: vibdesc <command> [options] FILE...\n"
             "Reads, checks and draws vibrator description files with the library's own reading.\n"
             "\n"
-            "Commands:\n",
-            out);
+            "Commands:\n";
     for (const Command& command : kCommands) {
-        std::fprintf(out, "  %-9s%s\n", command.name, command.summary);
+        text += "  " + std::string(command.name) + std::string(9 - std::strlen(command.name), ' ') +
+                command.summary + "\n";
     }
-    std::fputs(
-            "\n"
-            "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
-            "for lint, its checks.\n"
-            "\n"
-            "Exit status:\n"
-            "  0  success (diff: the two files read the same)\n"
-            "  1  a file is not a well-formed description or was not read to its end, lint found\n"
-            "     an error, diff found a difference, or fmt --check found a file not in its\n"
-            "     layout\n"
-            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary): the same words from every command\n"
-            "\n"
-            "Environment:\n"
-            "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n",
-            out);
+    return text +
+           "\n"
+           "'vibdesc <command> --help' describes a command's options, its exit statuses and,\n"
+           "for lint, its checks.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  success (diff: the two files read the same)\n"
+           "  1  a file is not a well-formed description or was not read to its end, lint found\n"
+           "     an error, diff found a difference, or fmt --check found a file not in its\n"
+           "     layout\n"
+           "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
+           "     permission, empty, binary): the same words from every command; or an output\n"
+           "     that could not be written (a full disk, standard output closed)\n"
+           "\n"
+           "Environment:\n"
+           "  NO_COLOR  set and not empty: lint prints no colour (unless --color=always)\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`| head`) then shows as a failed write, which ends the command
+    // quietly, and not as a signal that kills it. vibdesc starts no other program that would
+    // inherit the disposition.
+    std::signal(SIGPIPE, SIG_IGN);
     xmlSetGenericErrorFunc(nullptr, Quiet);
     xmlSetStructuredErrorFunc(nullptr, vibdesc::DropXmlError);
     if (argc >= 2) {
         const char* name = std::strcmp(argv[1], "--version") == 0 ? "version" : argv[1];
         for (const Command& command : kCommands) {
-            if (std::strcmp(name, command.name) == 0) return command.run(argc - 1, argv + 1);
+            if (std::strcmp(name, command.name) == 0) {
+                // "vibdesc --version" speaks as the tool, "vibdesc version" as the command.
+                const std::string who =
+                        name == argv[1] ? std::string("vibdesc ") + command.name : "vibdesc";
+                return vibdesc::FinishOutput(who.c_str(), command.run(argc - 1, argv + 1));
+            }
         }
         if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
-            PrintUsage(stdout);
-            return 0;
+            vibdesc::Print(Usage());
+            return vibdesc::FinishOutput("vibdesc", 0);
         }
         std::fprintf(stderr, "vibdesc: unknown command '%s'\n", name);
     }
-    PrintUsage(stderr);
+    std::fputs(Usage().c_str(), stderr);
     return 2;
 }

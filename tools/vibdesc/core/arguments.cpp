@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/standard_output.h"
+
 namespace vibdesc {
 
 void SayUsageError(const CLI::App& app, std::string what) {
@@ -32,7 +34,7 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(app.help().c_str(), stdout);
+            Print(app.help());
             return 0;
         }
     }

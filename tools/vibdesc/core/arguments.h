@@ -21,9 +21,9 @@ inline constexpr int kUsageStatus = 2;
 void SayUsageError(const CLI::App& app, std::string what);
 
 // Parses a command's arguments (argv[0] is the command's name). Returns nothing when the command
-// should run; otherwise the status to exit with at once: 0 after --help (printed to stdout),
-// kUsageStatus after wrong usage (said on stderr by SayUsageError). CLI11 reports both through
-// exceptions; they end here.
+// should run; otherwise the status to exit with at once: 0 after --help (printed to stdout,
+// whose failure the tool's end reports), kUsageStatus after wrong usage (said on stderr by
+// SayUsageError). CLI11 reports both through exceptions; they end here.
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
 
 // Why `text` is none of `words` ("'xml' is not one of json, text"), or "".

@@ -1,13 +1,18 @@
 #include "core/output.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "core/standard_output.h"
 
 namespace vibdesc {
 namespace {
@@ -89,27 +94,90 @@ std::string OutputBeside(const std::string& file, const std::string& suffix) {
     return output;
 }
 
-bool WriteOutput(const char* command, const std::string& output, const std::string& text) {
-    const bool toStdout = output == "-";
-    std::FILE* out = toStdout ? stdout : std::fopen(output.c_str(), "wb");
+bool ReplaceFile(const std::string& path, const std::string& text, bool sync, std::string& why) {
+    struct stat info {};
+    const bool exists = ::lstat(path.c_str(), &info) == 0;
+    // A symbolic link stays one: the file it leads to is the one replaced.
+    std::string target = path;
+    if (exists && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &info) != 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        target = resolved;
+    }
+    mode_t mode = 0;
+    if (exists) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const size_t slash = target.rfind('/');
+    std::string temporary =
+            (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".vibdesc-XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        why = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    // The owner is kept where we may (as root); a user's own file is theirs already.
+    if (ok && exists && ::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) ok = false;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // no progress, and no word why
+        if (n <= 0) ok = false;
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    if (ok && sync && ::fsync(fd) != 0) ok = false;
+    if (!ok) why = std::strerror(errno);
+    // Where the file system defers its trouble (a full disk over NFS), close reports it.
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+namespace {
+
+// A device or a pipe (/dev/null, a FIFO) is written into, not replaced.
+bool WriteStraight(const std::string& path, const std::string& text, std::string& why) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "vibdesc %s: cannot write %s: %s\n", command, output.c_str(),
-                     std::strerror(errno));
+        why = std::strerror(errno);
         return false;
     }
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    int error = written ? 0 : errno;
-    const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-    if (written && !closed) {
-        written = false;
-        error = errno;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (!ok) why = std::strerror(errno);
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
     }
-    if (!written) {
-        std::fprintf(stderr, "vibdesc %s: cannot write %s: %s\n", command, output.c_str(),
-                     std::strerror(error));
-        return false;
+    return ok;
+}
+
+}  // namespace
+
+bool WriteOutput(const char* command, const std::string& output, const std::string& text) {
+    if (output == "-") return Print(text) && FlushOutput();
+    struct stat info {};
+    const bool straight = ::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    std::string why;
+    if (straight ? WriteStraight(output, text, why) : ReplaceFile(output, text, false, why)) {
+        return true;
     }
-    return true;
+    std::fprintf(stderr, "vibdesc %s: cannot write %s: %s\n", command, output.c_str(), why.c_str());
+    return false;
 }
 
 }  // namespace vibdesc

@@ -45,8 +45,16 @@ bool MayWrite(const char* command, const OutputGuard& guard, const std::string& 
 // Whether `path` is one of the guard's inputs, by any of its names.
 bool IsInput(const OutputGuard& guard, const std::string& path);
 
-// Writes the whole text to `output` ("-": stdout), or says on stderr why it could not
-// ("vibdesc <command>: cannot write <output>: <why>").
+// Replaces the file `path` (a regular file, through its symbolic links, or a new one) by one
+// that holds `text`: written whole to a new file in the same folder, given the old file's mode
+// (a new file's where there is none), made durable first where `sync` says so, and renamed over
+// it. A reader sees the old file or the new one, never a part, and a failure leaves the old file
+// as it was and no new file behind; `why` then says what failed.
+bool ReplaceFile(const std::string& path, const std::string& text, bool sync, std::string& why);
+
+// Writes the whole text to `output`: "-" is standard output (whose failure the tool's end says);
+// a device or a pipe is written straight; any other file is replaced by ReplaceFile. Says on
+// stderr why a file could not be written ("vibdesc <command>: cannot write <output>: <why>").
 bool WriteOutput(const char* command, const std::string& output, const std::string& text);
 
 }  // namespace vibdesc

@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "core/read_file.h"
 #include "core/record_diff.h"
+#include "core/standard_output.h"
 #include "diff/changes_format.h"
 #include "kel_vibrator_desc.h"
 
@@ -54,7 +55,8 @@ std::string Ascii(std::string text) {
 int RunDiff(int argc, char** argv) {
     CLI::App app(
             "Compares what the library reads from two description files: exit status 0 when the "
-            "records are the same, 1 when they differ, 2 for wrong usage or an unreadable file.",
+            "records are the same, 1 when they differ, 2 for wrong usage, an unreadable file or "
+            "an output that could not be written.",
             "vibdesc diff");
     std::string oldFile;
     std::string newFile;
@@ -78,7 +80,8 @@ each file, from 0), and "text", the line that the text format prints.
 Exit status:
   0  the two files read the same
   1  they read differently
-  2  wrong usage, or a file that cannot be read or is not a well-formed description)");
+  2  wrong usage, a file that cannot be read or is not a well-formed description, or
+     standard output that could not be written)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
     // Only the comparison and this command's own messages are shown.
@@ -102,7 +105,7 @@ Exit status:
     const std::string out = format == "json" ? ChangesJson(changes)
                             : Utf8Locale()   ? ChangesText(changes)
                                              : Ascii(ChangesText(changes));
-    std::fputs(out.c_str(), stdout);
+    Print(out);
     return changes.empty() ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/arguments.h"
 #include "core/log_sink.h"
 #include "core/read_file.h"
+#include "core/standard_output.h"
 #include "dump/record_format.h"
 #include "kel_vibrator_desc.h"
 
@@ -36,8 +37,8 @@ int RunDump(int argc, char** argv) {
             "  0  every file was read to its end\n"
             "  1  a file is not well-formed XML or has no root element, or its reading stopped at\n"
             "     a vibrator element without TYPE (the records before it are still printed)\n"
-            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary)");
+            "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary), or standard output that could not be written");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (StdinNamedTwice(files, "dump")) return kUsageStatus;
 
@@ -45,16 +46,18 @@ int RunDump(int argc, char** argv) {
     SetLogLevel(level);
     int exitStatus = 0;
     bool firstRecord = true;
-    if (json) std::fputs("[", stdout);
+    if (json) Print("[");
     for (const std::string& path : files) {
+        // Once the output is lost, reading on would only cost time.
+        if (OutputFailed()) break;
         std::vector<KelVibratorDesc> descs;
         const FileRead read = ReadDescriptionFile(path, descs);
         const std::string file = DisplayName(path);
 
         if (json) {
             for (const KelVibratorDesc& desc : descs) {
-                std::fputs(firstRecord ? "\n  " : ",\n  ", stdout);
-                std::fputs(RecordJson(file, desc, 2).c_str(), stdout);
+                Print(firstRecord ? "\n  " : ",\n  ");
+                Print(RecordJson(file, desc, 2));
                 firstRecord = false;
             }
         } else {
@@ -62,24 +65,24 @@ int RunDump(int argc, char** argv) {
             // too, and one file's summary does not name it, since git names a temporary copy.
             const std::string name = files.size() > 1 ? file + ": " : "";
             if (!read.failure.empty()) {
-                std::printf("%snot read: %s\n", name.c_str(), read.failure.c_str());
+                Print(name + "not read: " + read.failure + "\n");
             } else {
-                std::printf("%s%zu %s\n", name.c_str(), descs.size(),
-                            descs.size() == 1 ? "vibrator" : "vibrators");
+                Print(name + std::to_string(descs.size()) +
+                      (descs.size() == 1 ? " vibrator\n" : " vibrators\n"));
             }
-            for (size_t i = 0; i < descs.size(); ++i) {
-                std::fputs(RecordText(descs[i], i + 1).c_str(), stdout);
+            for (size_t i = 0; i < descs.size() && !OutputFailed(); ++i) {
+                Print(RecordText(descs[i], i + 1));
             }
-            if (read.stopped) std::printf("  %s\n", kStoppedMessage);
+            if (read.stopped) Print(std::string("  ") + kStoppedMessage + "\n");
         }
         // Records and messages in file order, even where stdout and stderr are the same terminal.
-        std::fflush(stdout);
+        if (!FlushOutput()) break;
         if (!read.failure.empty() || read.stopped) {
             SayReadTrouble("dump", file, read);
             exitStatus = std::max(exitStatus, read.unreadable ? kUnreadableStatus : 1);
         }
     }
-    if (json) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);
+    if (json) Print(firstRecord ? "]\n" : "\n]\n");
     return exitStatus;
 }
 

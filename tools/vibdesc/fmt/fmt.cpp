@@ -1,24 +1,18 @@
 // vibdesc fmt: each file in one layout that reads to exactly what the file read before, or,
 // with --check, a unified diff towards it; with -i the file itself, replaced atomically.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <dtl/dtl.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/output.h"
 #include "core/read_file.h"
+#include "core/standard_output.h"
 #include "fmt/format_file.h"
 #include "fmt/memory_text.h"
 #include "lint/source.h"
@@ -50,54 +44,6 @@ std::string UnifiedDiff(const std::string& name, const std::string& before,
     return out.str();
 }
 
-void Write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-// Replaces the file by a new one of the same folder, with the old one's mode: a reader sees the
-// old file or the new, never a part, and a failure leaves the old one as it was.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::string target = resolved;
-    struct stat status {};
-    if (::stat(target.c_str(), &status) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::size_t slash = target.rfind('/');
-    std::string temporary = target.substr(0, slash + 1) + ".vibdesc-fmt-XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) {
-        error = std::string("cannot create a file beside it: ") + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, status.st_mode & 07777) == 0;
-    // Kept where we may (as root); a user's own file is theirs already.
-    if (ok && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ok = false;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) error = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
-
 }  // namespace
 
 int RunFmt(int argc, char** argv) {
@@ -125,7 +71,8 @@ int RunFmt(int argc, char** argv) {
             "Exit status:\n"
             "  0  every file laid out (--check: every file in the layout)\n"
             "  1  a file refused (--check: or not in the layout)\n"
-            "  2  wrong usage, or a file that cannot be read");
+            "  2  wrong usage, a file that cannot be read, or an output that could not be\n"
+            "     written (standard output, or with -i the new file)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (files.empty()) {
         std::fprintf(stderr,
@@ -182,21 +129,21 @@ int RunFmt(int argc, char** argv) {
         const std::string& text = formatted.layout.text;
         if (check) {
             if (text != file.text) {
-                Write(stdout, UnifiedDiff(name, file.text, text));
+                Print(UnifiedDiff(name, file.text, text));
                 status = std::max(status, 1);
             }
         } else if (inPlace) {
             std::string error;
-            if (text != file.text && !ReplaceFile(path, text, error)) {
+            if (text != file.text && !ReplaceFile(path, text, true, error)) {
                 std::fprintf(stderr, "vibdesc fmt: %s: cannot rewrite: %s; left untouched\n",
                              name.c_str(), error.c_str());
-                status = std::max(status, 1);
+                status = kWriteFailedStatus;
             }
         } else {
-            Write(stdout, text);
+            Print(text);
         }
+        if (OutputFailed()) break;
     }
-    std::fflush(stdout);
     return status;
 }
 

@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "core/arguments.h"
 #include "core/read_file.h"
+#include "core/standard_output.h"
 #include "lint/checks.h"
 #include "lint/output.h"
 #include "lint/rules.h"
@@ -180,7 +181,8 @@ int RunLint(int argc, char** argv) {
             "\nExit status:\n"
             "  0  no error (and, with --werror, no warning)\n"
             "  1  an error, or a warning with --werror\n"
-            "  2  wrong usage, or a file that cannot be read\n"
+            "  2  wrong usage, a file that cannot be read, or standard output that could not be\n"
+            "     written\n"
             "\nEnvironment:\n"
             "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
             "            (auto never colours when stdout is not a terminal or TERM is dumb)");
@@ -194,13 +196,13 @@ int RunLint(int argc, char** argv) {
             const std::vector<std::string> value = {explainNext ? argv[i + 1] : argv[i] + 10};
             if (!AddChecks(app, "--explain", value, named)) return kUsageStatus;
             for (const std::string& name : named) {
-                std::fputs(Explanation(*FindCheck(name)).c_str(), stdout);
+                Print(Explanation(*FindCheck(name)));
             }
             return 0;
         }
     }
     if (listChecks) {
-        std::fputs(CheckLines("").c_str(), stdout);
+        Print(CheckLines(""));
         return 0;
     }
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
@@ -250,10 +252,10 @@ int RunLint(int argc, char** argv) {
     }
     const std::string out = FormatDiagnostics(
             reports, format, format == LintFormat::kText && UseColour(colour), showSource);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-    // The sum, as compilers end, where a person reads text; a clean run says nothing.
-    if (format == LintFormat::kText && !out.empty()) {
+    const bool written = Print(out) && FlushOutput();
+    // The sum, as compilers end, where a person reads text; a clean run says nothing, and a run
+    // whose diagnostics were lost sums up none.
+    if (format == LintFormat::kText && !out.empty() && written) {
         std::fputs(CountLine(reports).c_str(), stderr);
     }
     if (unreadable) return kUnreadableStatus;

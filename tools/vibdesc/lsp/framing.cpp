@@ -137,16 +137,8 @@ FrameResult FrameReader::Next(std::string& body) {
     return tooLarge ? FrameResult::kTooLarge : FrameResult::kMessage;
 }
 
-bool WriteFrame(int fd, const std::string& body) {
-    const std::string frame = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::size_t done = 0;
-    while (done < frame.size()) {
-        const ssize_t n = ::write(fd, frame.data() + done, frame.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+std::string Frame(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 }  // namespace vibdesc

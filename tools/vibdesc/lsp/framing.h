@@ -37,8 +37,8 @@ class FrameReader {
     bool lost_ = false;  // out of step: the next frame begins at the next "Content-Length:"
 };
 
-// Writes one message with its header; false when the stream is gone.
-bool WriteFrame(int fd, const std::string& body);
+// One message with its header, as it is written.
+std::string Frame(const std::string& body);
 
 }  // namespace vibdesc
 

@@ -1,12 +1,12 @@
 // vibdesc lsp: a language server on standard input and output, for editors.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/standard_output.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
 
@@ -27,12 +27,10 @@ int RunLsp(int argc, char** argv) {
             "Exit status:\n"
             "  0  'exit' after 'shutdown'\n"
             "  1  'exit' without 'shutdown', or the end of the input\n"
-            "  2  wrong usage");
+            "  2  wrong usage, or a response that could not be written (the editor went away)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
 
-    // An editor that goes away closes our output: the write then fails, and the loop ends, where
-    // SIGPIPE's default would kill the server.
-    std::signal(SIGPIPE, SIG_IGN);
+    // An editor that goes away closes our output: the write then fails, and the loop ends.
     Server server;
     FrameReader reader(STDIN_FILENO);
     std::string body;
@@ -56,11 +54,10 @@ int RunLsp(int argc, char** argv) {
         }
         for (const Json& message : out) {
             // Invalid UTF-8 in a document must not stop the answer: it is escaped, not thrown.
-            if (!WriteFrame(STDOUT_FILENO,
-                            message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
-                return 1;
-            }
+            Print(Frame(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
         }
+        // The editor waits for each answer; one that is lost ends the server.
+        if (!FlushOutput()) return kWriteFailedStatus;
         if (server.exitStatus) return *server.exitStatus;
     }
 }

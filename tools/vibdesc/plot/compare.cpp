@@ -11,6 +11,7 @@
 #include "core/log_sink.h"
 #include "core/output.h"
 #include "core/read_file.h"
+#include "core/standard_output.h"
 #include "core/text.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
@@ -42,10 +43,10 @@ std::string PairStatus(const RecordPair& pair, const std::vector<const Change*>&
 // One picture per vibrator that differs between the readings (in pages where one alone is too
 // tall), and the index that lists them; the vibrators that read the same get none. As plot's own
 // folder, an earlier run's pictures go. One picture is drawn at a time.
-bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
-                        const std::string& newFile, const Comparison& comparison,
-                        const std::string& warning, const CompareOptions& options,
-                        const OutputGuard& guard) {
+int WriteCompareFolder(const std::string& output, const std::string& oldFile,
+                       const std::string& newFile, const Comparison& comparison,
+                       const std::string& warning, const CompareOptions& options,
+                       const OutputGuard& guard) {
     const size_t pairCount = comparison.pairs.size();
     std::vector<CompareIndexEntry> entries;
     std::vector<std::string> firstPages;
@@ -56,7 +57,7 @@ bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
         firstPages.push_back(PictureName(i + 1, pairCount, pair.label, 1));
     }
     PictureFolder folder;
-    if (!OpenPictureFolder(output, guard, firstPages, folder)) return false;
+    if (const int status = OpenPictureFolder(output, guard, firstPages, folder)) return status;
     for (CompareIndexEntry& entry : entries) {
         CompareOptions one = options;
         one.pairs = {entry.number - 1};
@@ -64,7 +65,7 @@ bool WriteCompareFolder(const std::string& output, const std::string& oldFile,
                 PlotCompareSvgPages(oldFile, newFile, comparison, warning, one);
         for (size_t page = 0; page < pages.size(); ++page) {
             const std::string name = PictureName(entry.number, pairCount, entry.label, page + 1);
-            if (!WriteIntoFolder(folder, name, pages[page])) return false;
+            if (const int status = WriteIntoFolder(folder, name, pages[page])) return status;
             entry.pages.push_back(name);
         }
     }
@@ -120,11 +121,13 @@ int RunPlotCompare(int argc, char** argv) {
             "DIR/index.html; a vibrator that reads the same gets no picture.\n"
             "\nExit status:\n"
             "  0  both files were read to their ends and drawn\n"
-            "  1  a file is not well-formed XML or has no root element, the picture could not be\n"
-            "     written or is too tall for one SVG, or a reading stopped at a vibrator element\n"
-            "     without TYPE (the vibrators before it are still drawn, with a banner)\n"
-            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary)");
+            "  1  a file is not well-formed XML or has no root element, the picture is too tall\n"
+            "     for one SVG or would replace a file that vibdesc did not write, or a reading\n"
+            "     stopped at a vibrator element without TYPE (the vibrators before it are still\n"
+            "     drawn, with a banner)\n"
+            "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary), a picture or index that could not be written\n"
+            "     (none is left in part), or an earlier picture that could not be removed");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     const std::string& oldFile = files[0];
     const std::string& newFile = files[1];
@@ -160,8 +163,9 @@ int RunPlotCompare(int argc, char** argv) {
     options.tolerance = tolerance;
     options.scale = scale;
     if (IsFolder(output)) {
-        if (!WriteCompareFolder(output, oldFile, newFile, comparison, stopped, options, guard)) {
-            return 1;
+        if (const int status = WriteCompareFolder(output, oldFile, newFile, comparison, stopped,
+                                                  options, guard)) {
+            return status;
         }
         return stopped.empty() ? 0 : 1;
     }
@@ -176,7 +180,8 @@ int RunPlotCompare(int argc, char** argv) {
                      static_cast<int>(kMaxPictureHeight));
         return 1;
     }
-    if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
+    if (!MayWrite("plot", guard, output)) return 1;
+    if (!WriteOutput("plot", output, *svg)) return kWriteFailedStatus;
     return stopped.empty() ? 0 : 1;
 }
 

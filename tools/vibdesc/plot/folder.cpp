@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/standard_output.h"
+
 namespace vibdesc {
 
 namespace {
@@ -47,10 +49,12 @@ std::set<std::string> ListedPictures(const std::string& folder) {
 }
 
 // Removes from `folder` the pictures of `listed` that this run did not write again (`written`),
-// leaving every other file alone; an input is never removed.
-void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
+// leaving every other file alone; an input is never removed. False when one could not be removed:
+// the folder then holds a picture that its index no longer lists.
+bool RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
                          const std::set<std::string>& listed,
                          const std::set<std::string>& written) {
+    bool removed = true;
     for (const std::string& name : listed) {
         if (written.count(name) > 0) continue;
         const std::string path = folder + name;
@@ -61,8 +65,10 @@ void RemoveStalePictures(const OutputGuard& guard, const std::string& folder,
         if (::unlink(path.c_str()) != 0) {
             std::fprintf(stderr, "vibdesc plot: cannot remove the earlier picture %s: %s\n",
                          path.c_str(), std::strerror(errno));
+            removed = false;
         }
     }
+    return removed;
 }
 
 }  // namespace
@@ -73,41 +79,40 @@ bool IsFolder(const std::string& output) {
            (output.back() == '/' || std::filesystem::is_directory(output, ignored));
 }
 
-bool OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
-                       const std::vector<std::string>& names, PictureFolder& opened) {
+int OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
+                      const std::vector<std::string>& names, PictureFolder& opened) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         std::fprintf(stderr, "vibdesc plot: cannot make the folder %s: %s\n", folder.c_str(),
                      error.message().c_str());
-        return false;
+        return kWriteFailedStatus;
     }
     opened.guard = &guard;
     opened.prefix = folder.back() == '/' ? folder : folder + "/";
     opened.listed = ListedPictures(opened.prefix);
-    if (!MayWrite("plot", guard, opened.prefix + "index.html", false)) return false;
+    if (!MayWrite("plot", guard, opened.prefix + "index.html", false)) return 1;
     for (const std::string& name : names) {
         if (!MayWrite("plot", guard, opened.prefix + name, opened.listed.count(name) > 0)) {
-            return false;
+            return 1;
         }
     }
-    return true;
+    return 0;
 }
 
-bool WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text) {
+int WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text) {
     const std::string path = folder.prefix + name;
-    if (!MayWrite("plot", *folder.guard, path, folder.listed.count(name) > 0) ||
-        !WriteOutput("plot", path, text)) {
-        return false;
-    }
+    if (!MayWrite("plot", *folder.guard, path, folder.listed.count(name) > 0)) return 1;
+    if (!WriteOutput("plot", path, text)) return kWriteFailedStatus;
     folder.written.insert(name);
-    return true;
+    return 0;
 }
 
-bool CloseWithIndex(PictureFolder& folder, const std::string& indexHtml) {
-    if (!WriteOutput("plot", folder.prefix + "index.html", indexHtml)) return false;
-    RemoveStalePictures(*folder.guard, folder.prefix, folder.listed, folder.written);
-    return true;
+int CloseWithIndex(PictureFolder& folder, const std::string& indexHtml) {
+    if (!WriteOutput("plot", folder.prefix + "index.html", indexHtml)) return kWriteFailedStatus;
+    return RemoveStalePictures(*folder.guard, folder.prefix, folder.listed, folder.written)
+                   ? 0
+                   : kWriteFailedStatus;
 }
 
 }  // namespace vibdesc

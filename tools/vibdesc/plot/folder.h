@@ -21,16 +21,19 @@ struct PictureFolder {
     std::set<std::string> written;  // those of this run
 };
 
-// Makes the folder, or takes it as it is, and checks before anything in it changes that the
-// index and the pictures `names` may be written there. Says on stderr why not.
-bool OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
-                       const std::vector<std::string>& names, PictureFolder& opened);
+// The functions below return 0 when done, 1 when a file there may not be replaced, and
+// kWriteFailedStatus when a write failed, each said on stderr.
 
-// Writes one picture into the folder, or says on stderr why it may not or could not.
-bool WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text);
+// Makes the folder, or takes it as it is, and checks before anything in it changes that the
+// index and the pictures `names` may be written there.
+int OpenPictureFolder(const std::string& folder, const OutputGuard& guard,
+                      const std::vector<std::string>& names, PictureFolder& opened);
+
+// Writes one picture into the folder, whole or not at all.
+int WriteIntoFolder(PictureFolder& folder, const std::string& name, const std::string& text);
 
 // Writes the index, then removes the earlier pictures that this run did not write again.
-bool CloseWithIndex(PictureFolder& folder, const std::string& indexHtml);
+int CloseWithIndex(PictureFolder& folder, const std::string& indexHtml);
 
 }  // namespace vibdesc
 

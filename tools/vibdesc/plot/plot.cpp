@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "core/output.h"
 #include "core/read_file.h"
+#include "core/standard_output.h"
 #include "kel_vibrator_desc.h"
 #include "plot/compare.h"
 #include "plot/folder.h"
@@ -25,10 +26,10 @@ namespace {
 // One picture per vibrator, in pages where one is too tall, and the index.html that lists them.
 // The pictures that an earlier run listed there and this one does not write again are removed;
 // nothing else in the folder is touched.
-bool WriteFolder(const std::string& output, const std::string& file,
-                 const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
-                 size_t fileCount, const std::string& warning, AmplitudeScale scale,
-                 const OutputGuard& guard) {
+int WriteFolder(const std::string& output, const std::string& file,
+                const std::vector<KelVibratorDesc>& descs, const std::vector<size_t>& numbers,
+                size_t fileCount, const std::string& warning, AmplitudeScale scale,
+                const OutputGuard& guard) {
     // Every first page and the index are known before drawing: a folder that holds someone
     // else's file under one of those names is refused before anything in it changes.
     std::vector<std::string> firstPages;
@@ -36,7 +37,7 @@ bool WriteFolder(const std::string& output, const std::string& file,
         firstPages.push_back(PictureName(numbers[i], fileCount, descs[i].mType, 1));
     }
     PictureFolder folder;
-    if (!OpenPictureFolder(output, guard, firstPages, folder)) return false;
+    if (const int status = OpenPictureFolder(output, guard, firstPages, folder)) return status;
     std::vector<IndexEntry> entries;
     for (size_t i = 0; i < descs.size(); ++i) {
         PlotOptions options;
@@ -47,7 +48,7 @@ bool WriteFolder(const std::string& output, const std::string& file,
         IndexEntry entry{&descs[i], numbers[i], {}};
         for (size_t page = 0; page < pages.size(); ++page) {
             const std::string name = PictureName(numbers[i], fileCount, descs[i].mType, page + 1);
-            if (!WriteIntoFolder(folder, name, pages[page])) return false;
+            if (const int status = WriteIntoFolder(folder, name, pages[page])) return status;
             entry.pages.push_back(name);
         }
         entries.push_back(std::move(entry));
@@ -100,11 +101,13 @@ int RunPlot(int argc, char** argv) {
             "vibrator alone is that tall), listed in DIR/index.html.\n"
             "\nExit status:\n"
             "  0  the file was read to its end and drawn\n"
-            "  1  the file is not well-formed XML or has no root element, its picture could not\n"
-            "     be written or is too tall for one SVG, or its reading stopped at a vibrator\n"
-            "     element without TYPE (the vibrators before it are still drawn, with a banner)\n"
-            "  2  wrong usage, or a file that cannot be read (no such file, a directory, no\n"
-            "     permission, empty, binary)\n");
+            "  1  the file is not well-formed XML or has no root element, its picture is too tall\n"
+            "     for one SVG or would replace a file that vibdesc did not write, or its reading\n"
+            "     stopped at a vibrator element without TYPE (the vibrators before it are still\n"
+            "     drawn, with a banner)\n"
+            "  2  wrong usage, a file that cannot be read (no such file, a directory, no\n"
+            "     permission, empty, binary), a picture or index that could not be written\n"
+            "     (none is left in part), or an earlier picture that could not be removed\n");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (toleranceOption->count() > 0) {
         SayUsageError(app, "--tolerance compares two readings: use it with --compare OLD NEW");
@@ -153,7 +156,10 @@ int RunPlot(int argc, char** argv) {
 
     const std::string warning = stopped ? kStoppedMessage : "";
     if (IsFolder(output)) {
-        if (!WriteFolder(output, file, descs, numbers, fileCount, warning, scale, guard)) return 1;
+        if (const int status =
+                    WriteFolder(output, file, descs, numbers, fileCount, warning, scale, guard)) {
+            return status;
+        }
     } else {
         PlotOptions options;
         options.scale = scale;
@@ -171,7 +177,8 @@ int RunPlot(int argc, char** argv) {
                          static_cast<int>(kMaxPictureHeight));
             return 1;
         }
-        if (!MayWrite("plot", guard, output) || !WriteOutput("plot", output, *svg)) return 1;
+        if (!MayWrite("plot", guard, output)) return 1;
+        if (!WriteOutput("plot", output, *svg)) return kWriteFailedStatus;
     }
     if (stopped) {
         SayReadTrouble("plot", file, read);

@@ -1,9 +1,7 @@
 // vibdesc schema: the XML Schema of description files, for editors and validators.
-#include <cstdio>
-#include <cstring>
-
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/standard_output.h"
 #include "schema/schema_text.h"
 
 namespace vibdesc {
@@ -21,15 +19,11 @@ int RunSchema(int argc, char** argv) {
                  "print the RELAX NG schema instead, which leaves the names of the root and the "
                  "vibrator elements free");
     app.footer(
-            "Exit status:\n  0  the schema was printed\n  1  it could not be written\n"
-            "  2  wrong usage");
+            "Exit status:\n  0  the schema was printed\n"
+            "  2  wrong usage, or the schema could not be written");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    const char* text = relaxNg ? kRelaxNgText : kSchemaText;
-    const std::size_t size = std::strlen(text);
-    if (std::fwrite(text, 1, size, stdout) != size || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vibdesc schema: cannot write the schema\n");
-        return 1;
-    }
+    // A failed write is said, and ends in its status, where every command's output ends.
+    Print(relaxNg ? kRelaxNgText : kSchemaText);
     return 0;
 }
 

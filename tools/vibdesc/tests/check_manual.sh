@@ -42,6 +42,7 @@ while read -r check; do
 done <"$work/reported-names"
 
 grep -qi "exit status" "$work/page.txt" || { echo "the manual page names no exit status"; status=1; }
+expect "output that could not be written" "the exit status of a failed write,"
 for section in EXAMPLES FILES "SEE ALSO"; do
     grep -q "^$section" "$work/page.txt" || { echo "the manual page has no $section"; status=1; }
 done

@@ -419,7 +419,7 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
              "KEPT"},
             {"unwritable output",
              {"plot", kSlots, "-o", dir / "no/d.svg"},
-             1,
+             2,
              "cannot write",
              "",
              ""},
