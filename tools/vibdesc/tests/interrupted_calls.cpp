@@ -1,3 +1,6 @@
+// The definitions below take the place of the C library's calls; its checked inline forms of them
+// would clash with them here.
+#undef _FORTIFY_SOURCE
 #include "interrupted_calls.h"
 
 #include <dlfcn.h>
@@ -87,6 +90,13 @@ extern "C" int open(const char* path, int flags, ...) {
     }
     if (gState.armed && Interrupts(NameOf(path), gState.interrupted.open)) return -1;
     return next(path, flags, mode);
+}
+
+// The checked open that a build with _FORTIFY_SOURCE calls for open without a mode.
+extern "C" int __open_2(const char* path, int flags) {
+    static const auto next = Next<int (*)(const char*, int)>("__open_2");
+    if (gState.armed && Interrupts(NameOf(path), gState.interrupted.open)) return -1;
+    return next(path, flags);
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
