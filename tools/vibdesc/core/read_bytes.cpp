@@ -23,6 +23,16 @@ std::string CannotRead(int error) {
     return "cannot be read: " + why;
 }
 
+// Made again when a signal interrupts it: a FIFO's open waits for a writer, and a signal whose
+// handler was set without SA_RESTART ends the wait with EINTR.
+int OpenToRead(const char* path) {
+    int fd = -1;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // A NUL byte where XML in an 8-bit encoding has none. UTF-16 and UTF-32, with a byte order mark
 // or starting "<" as libxml2 detects them, hold NULs and are text.
 bool LooksBinary(const unsigned char* head, size_t size) {
@@ -84,7 +94,7 @@ std::string WhyUnreadable(const std::string& path) {
     if (S_ISDIR(info.st_mode)) return "is a directory";
     // Only a regular file is looked into: a pipe or a terminal gives its bytes once.
     if (!S_ISREG(info.st_mode)) return "";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToRead(path.c_str());
     if (fd < 0) return CannotRead(errno);
     unsigned char head[4096];
     ssize_t size = 0;
@@ -138,7 +148,7 @@ bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioEr
         ioError = std::strerror(EISDIR);
         return false;
     }
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToRead(name);
     if (fd < 0) {
         ioError = std::strerror(errno);
         return false;

@@ -11,9 +11,13 @@
 #include "fmt/format_file.h"
 #include "fmt/same_reading.h"
 #include "fmt_check.h"
+#include "interrupted_calls.h"
 
 namespace vibdesc {
 namespace {
+
+using vibdesc_test::InterruptCalls;
+using vibdesc_test::Interrupted;
 
 Formatted FormatText(const std::string& text) {
     ParsedFile parsed;
@@ -155,6 +159,26 @@ TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {
         EXPECT_NE(formatted.why.find(c.why), std::string::npos) << c.input << ": " << formatted.why;
         EXPECT_EQ(Check(c.input), "") << c.input;
     }
+}
+
+// fmt's texts go into a memory file for lint and the library to read: a signal without
+// SA_RESTART that fails a write or read of it with EINTR changes nothing.
+TEST(FmtLayout, TextsInMemoryAreWrittenAndReadAgainAfterEintr) {
+    const std::string text = "<r><v PLATFORM=\"p\" TYPE=\"A\"><LRA><F0>1</F0></LRA></v></r>";
+    const Formatted expected = FormatText(text);
+    ASSERT_EQ(expected.outcome, FmtOutcome::kFormatted) << expected.why;
+    Formatted formatted;
+    Interrupted interrupted;
+    {
+        const InterruptCalls interrupt({"/memfd:vibdesc-text (deleted)"});
+        formatted = FormatText(text);
+        interrupted = interrupt.interrupted();
+    }
+    EXPECT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+    EXPECT_EQ(formatted.layout.text, expected.layout.text);
+    // The text for lint, and the text and its layout for the library.
+    EXPECT_EQ(interrupted.write, 3);
+    EXPECT_GE(interrupted.read, 2);
 }
 
 // The comparison the promise rests on tells apart what reads differently, and nothing else.
