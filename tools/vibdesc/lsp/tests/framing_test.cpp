@@ -1,5 +1,6 @@
 // The server's framing called directly, while a signal without SA_RESTART fails each of its reads
-// and writes once with EINTR: each is made again, and no message is lost or cut.
+// once with EINTR: each is made again, and no message is lost or cut. (Its responses go through
+// core's standard output.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,15 +17,15 @@ using vibdesc_test::InterruptCalls;
 using vibdesc_test::Interrupted;
 using vibdesc_test::NameOf;
 
-TEST(LspFraming, ReadsAndWritesAreMadeAgainAfterEintr) {
+TEST(LspFraming, ReadsAreMadeAgainAfterEintr) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     const std::string first = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})";
     const std::string second = R"({"jsonrpc":"2.0","method":"exit"})";
-    const InterruptCalls interrupt({NameOf(ends[0])});
-    EXPECT_TRUE(WriteFrame(ends[1], first));
-    EXPECT_TRUE(WriteFrame(ends[1], second));
+    const std::string frames = Frame(first) + Frame(second);
+    ASSERT_EQ(::write(ends[1], frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
     ::close(ends[1]);
+    const InterruptCalls interrupt({NameOf(ends[0])});
     FrameReader reader(ends[0]);
     std::string body;
     EXPECT_EQ(reader.Next(body), FrameResult::kMessage);
@@ -34,7 +35,6 @@ TEST(LspFraming, ReadsAndWritesAreMadeAgainAfterEintr) {
     EXPECT_EQ(reader.Next(body), FrameResult::kEnd);
     ::close(ends[0]);
     const Interrupted interrupted = interrupt.interrupted();
-    EXPECT_EQ(interrupted.write, 2);
     EXPECT_GE(interrupted.read, 2);  // the messages and the end
 }
 
