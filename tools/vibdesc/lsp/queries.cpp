@@ -517,8 +517,12 @@ Json CodeActions(const Document& document, std::size_t begin, std::size_t end) {
         const std::size_t lineStart = file.text.rfind('\n', at == 0 ? 0 : at - 1);
         const std::size_t from0 = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
         std::string indent = file.text.substr(from0, at - from0);
-        if (Trim(indent).size() != 0) indent.clear();
-        const std::string comment = "<!-- vibdesc-lint: disable=" + d.check + " -->\n" + indent;
+        // Behind another element on its line, the comment would be that element's: it gets a
+        // line of its own.
+        const bool ownLine = Trim(indent).empty();
+        if (!ownLine) indent.clear();
+        const std::string comment = std::string(ownLine ? "" : "\n") +
+                                    "<!-- vibdesc-lint: disable=" + d.check + " -->\n" + indent;
         actions.push_back(Action(document, "Disable " + d.check + " for this vibrator", d, range,
                                  Json::array({Edit(file, at, at, comment)}), false));
     }
