@@ -177,9 +177,10 @@ struct Parse {
     ParsedFile* file;
     const xmlParserCtxt* ctxt = nullptr;  // the document's parser, once there is one
     // In a converted file, libxml2 may count its offsets from where it switched to the file's
-    // encoding (2.9 does) rather than from its start: how far they stand behind ParsedText's.
+    // encoding (2.9 does), or count the byte order mark's bytes (2.15 does): what to add to them
+    // for offsets into ParsedText.
     enum class Shift { kNotYet, kKnown, kLost } shiftState = Shift::kNotYet;
-    std::size_t shift = 0;
+    std::ptrdiff_t shift = 0;
     startElementNsSAX2Func startElement = nullptr;
     endElementNsSAX2Func endElement = nullptr;
     commentSAXFunc comment = nullptr;
@@ -187,23 +188,36 @@ struct Parse {
 };
 
 // The encoding that libxml2 converts the input from, or null while it reads the file's own bytes.
+// libxml2 2.14 deprecates the input's buffer, and offers no other way to the encoder it uses (a
+// byte order mark or the first bytes may choose another than the declared one).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
 const char* EncoderName(const xmlParserInput* input) {
     if (input->buf == nullptr || input->buf->encoder == nullptr) return nullptr;
     return input->buf->encoder->name != nullptr ? input->buf->encoder->name : "";
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
-// Finds the shift once: the one offset, within the XML declaration (where the switch comes), at
-// which the converted text holds the parser's whole buffer.
+// Finds the shift once: the one value, from a byte order mark's length back to the XML
+// declaration's (where the switch comes), at which the converted text holds the parser's whole
+// buffer.
 void FindShift(Parse& parse, const xmlParserInput* input) {
     if (input->end == nullptr || input->end <= input->base) return;  // nothing to match yet
     const std::string& text = parse.file->convertedText;
     const auto* buffer = reinterpret_cast<const char*>(input->base);
     const auto size = static_cast<std::size_t>(input->end - input->base);
     const std::size_t declarationEnd = text.find('>');
-    const std::size_t bound = declarationEnd == std::string::npos ? 0 : declarationEnd + 1;
+    const auto bound = static_cast<std::ptrdiff_t>(
+            declarationEnd == std::string::npos ? 0 : declarationEnd + 1);
+    const auto consumed = static_cast<std::ptrdiff_t>(input->consumed);
     std::size_t matches = 0;
-    for (std::size_t shift = 0; shift <= bound; ++shift) {
-        const std::size_t at = input->consumed + shift;
+    for (std::ptrdiff_t shift = -4; shift <= bound; ++shift) {
+        if (consumed + shift < 0) continue;
+        const auto at = static_cast<std::size_t>(consumed + shift);
         if (at > text.size() || text.size() - at < size) break;
         if (text.compare(at, size, buffer, size) == 0) {
             ++matches;
@@ -227,8 +241,9 @@ bool ParsedOffset(Parse& parse, const xmlParserInput* input, std::size_t& offset
     if (!file.converted) Convert(file, encoding);
     if (parse.shiftState == Parse::Shift::kNotYet) FindShift(parse, input);
     if (parse.shiftState != Parse::Shift::kKnown) return false;
-    offset = at + parse.shift;
     const std::string& text = file.convertedText;
+    if (static_cast<std::ptrdiff_t>(at) + parse.shift < 0) return false;
+    offset = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + parse.shift);
     if (offset > text.size()) return false;
     const std::size_t ahead = std::min(
             {std::size_t{8}, text.size() - offset,
