@@ -228,8 +228,11 @@ void FindShift(Parse& parse, const xmlParserInput* input) {
 }
 
 // Where `input`, the document's own, stands in ParsedText: the parser's offset, checked against
-// the text, since a converted file is matched with libxml2's conversion only by its bytes.
-bool ParsedOffset(Parse& parse, const xmlParserInput* input, std::size_t& offset) {
+// the text, since a converted file is matched with libxml2's conversion only by its bytes. Only a
+// tree builder's hook may read the parser's buffer (`inHook`): a message may come while libxml2
+// grows the buffer, its old bytes freed, and then the offset of a converted file is taken as the
+// hooks found it to count.
+bool ParsedOffset(Parse& parse, const xmlParserInput* input, bool inHook, std::size_t& offset) {
     if (input == nullptr || input->base == nullptr || input->cur == nullptr) return false;
     ParsedFile& file = *parse.file;
     const std::size_t at = input->consumed + static_cast<std::size_t>(input->cur - input->base);
@@ -239,12 +242,13 @@ bool ParsedOffset(Parse& parse, const xmlParserInput* input, std::size_t& offset
         return !file.converted && at <= file.text.size();
     }
     if (!file.converted) Convert(file, encoding);
-    if (parse.shiftState == Parse::Shift::kNotYet) FindShift(parse, input);
+    if (inHook && parse.shiftState == Parse::Shift::kNotYet) FindShift(parse, input);
     if (parse.shiftState != Parse::Shift::kKnown) return false;
     const std::string& text = file.convertedText;
     if (static_cast<std::ptrdiff_t>(at) + parse.shift < 0) return false;
     offset = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + parse.shift);
     if (offset > text.size()) return false;
+    if (!inHook) return true;
     const std::size_t ahead = std::min(
             {std::size_t{8}, text.size() - offset,
              static_cast<std::size_t>(std::max<std::ptrdiff_t>(input->end - input->cur, 0))});
@@ -260,7 +264,7 @@ thread_local Parse* gParse = nullptr;
 bool Position(void* ctx, std::size_t& offset) {
     const auto* ctxt = static_cast<const xmlParserCtxt*>(ctx);
     if (ctxt != gParse->ctxt || ctxt->inputNr != 1) return false;
-    return ParsedOffset(*gParse, ctxt->input, offset);
+    return ParsedOffset(*gParse, ctxt->input, true, offset);
 }
 
 void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
@@ -348,7 +352,7 @@ void OnXmlMessage(void* context, XmlErrorArgument error) {
     XmlMessage message;
     std::size_t offset = 0;
     const xmlParserInput* input = DocumentInput(*parse);
-    if (ParsedOffset(*parse, input, offset)) {
+    if (ParsedOffset(*parse, input, false, offset)) {
         message.where.offset = static_cast<long>(ToFile(*parse->file, offset));
     } else if (input != nullptr) {
         // Conversion keeps the line ends, so the document's own line count holds; the error's
