@@ -26,6 +26,11 @@ std::string CheckLintFile(const uint8_t* data, size_t size) {
                    std::to_string(d.where.column) + " lies outside a file of " +
                    std::to_string(lines) + " lines";
         }
+        if (d.where.offset != vibdesc::Location::kUnknown &&
+            (d.where.offset < 0 || static_cast<std::size_t>(d.where.offset) > parsed.text.size())) {
+            return "diagnostic [" + d.check + "] at byte " + std::to_string(d.where.offset) +
+                   " lies outside a file of " + std::to_string(parsed.text.size()) + " bytes";
+        }
     }
     // Lint must read the nodes the library reads: both or neither get a document.
     std::vector<KelVibratorDesc> descs;

@@ -222,6 +222,21 @@ class Writer {
         return lineStart == std::string::npos ? out_.size() : out_.size() - lineStart - 1;
     }
 
+    // Whether `comment`, written behind an element or a comment that trails one, trails it: it
+    // starts on the line where that one ends, and the next element does not start on the line
+    // where it ends (there it would precede that one). lint reads such comments alike.
+    bool Trails(const xmlNode* comment, std::size_t previousEnd, const NodeSpan& span) const {
+        if (previousEnd > span.begin || file_.text.find('\n', previousEnd) < span.begin) {
+            return false;
+        }
+        const xmlNode* next = comment->next;
+        while (next != nullptr && next->type != XML_ELEMENT_NODE) next = next->next;
+        if (next == nullptr) return true;
+        const NodeSpan nextSpan = SpanOf(next);
+        return Known(nextSpan) && span.end <= nextSpan.begin &&
+               file_.text.find('\n', span.end) < nextSpan.begin;
+    }
+
     static constexpr const char* kStrayText =
             "text stands straight inside it, which decides what blank text beside its children "
             "is read";
@@ -392,9 +407,20 @@ class Writer {
         if (first == nullptr) return true;
 
         std::size_t previousEnd = span.contentBegin;
+        bool onElementLine = false;  // the last child written is an element or trails one
         for (const xmlNode* child = first; child != nullptr; child = child->next) {
             const NodeSpan childSpan = SpanOf(child);
             if (!Known(childSpan)) return false;
+            // Comments behind an element on its line stay there: lint reads the vibdesc-lint
+            // directives of such a comment as the element's own.
+            if (child->type == XML_COMMENT_NODE && onElementLine &&
+                Trails(child, previousEnd, childSpan)) {
+                out_ += ' ';
+                out_ += WithoutCarriageReturns(Source(childSpan));
+                previousEnd = childSpan.end;
+                continue;
+            }
+            onElementLine = child->type == XML_ELEMENT_NODE;
             if (child != first && previousEnd <= childSpan.begin &&
                 std::count(file_.text.begin() + static_cast<std::ptrdiff_t>(previousEnd),
                            file_.text.begin() + static_cast<std::ptrdiff_t>(childSpan.begin),
@@ -439,11 +465,11 @@ Layout LayOut(const ParsedFile& file) {
                          "its document type declares elements, which decides what blank text "
                          "is read");
     }
+    // The layout is written in UTF-8, and parts of it are copied from the file's bytes.
+    if (file.converted) return AsWritten(file, "its encoding is not UTF-8");
     Writer writer(file);
     if (!writer.Document(root)) {
-        return AsWritten(file,
-                         "the places of its elements in the text are not known (an encoding "
-                         "other than UTF-8)");
+        return AsWritten(file, "the places of its elements in the text are not known");
     }
     return writer.Take();
 }

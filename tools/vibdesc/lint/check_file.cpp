@@ -50,9 +50,9 @@ std::vector<const char*> CheckNames() {
 
 // Reads "vibdesc-lint: disable=a,b disable-file=c - why" from a comment where the library reads
 // nothing; what follows a lone "-" is the author's reason, for the reader of the file (XML allows
-// no "--" inside a comment). `next` is the
-// index of the vibrator element that follows it, or -1.
-void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions& suppressions) {
+// no "--" inside a comment). `covered` is the index of the vibrator element that its disable=
+// covers, or -1.
+void ReadSuppression(Lint& lint, const xmlNode* comment, int covered, Suppressions& suppressions) {
     const std::string_view text = AsChars(comment->content);
     const std::size_t marker = text.find(kMarker);
     if (marker == std::string_view::npos) return;
@@ -69,12 +69,12 @@ void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions&
         if (equals == std::string_view::npos || (key != "disable" && key != "disable-file")) {
             Report(lint, where, "bad-suppression",
                    "unknown directive " + Quote(directive) +
-                           " in a vibdesc-lint comment: write disable=CHECK,... for the next "
-                           "vibrator element or disable-file=CHECK,... for the whole file");
+                           " in a vibdesc-lint comment: write disable=CHECK,... for a vibrator "
+                           "element or disable-file=CHECK,... for the whole file");
             continue;
         }
         const bool wholeFile = key == "disable-file";
-        if (!wholeFile && next < 0) {
+        if (!wholeFile && covered < 0) {
             Report(lint, where, "bad-suppression",
                    "no vibrator element follows this vibdesc-lint comment: its disable= turns "
                    "nothing off");
@@ -96,7 +96,7 @@ void ReadSuppression(Lint& lint, const xmlNode* comment, int next, Suppressions&
                                               : "; did you mean " + Alternatives(meant) + "?"));
                 continue;
             }
-            suppressions.push_back({name, wholeFile ? -1 : next, where});
+            suppressions.push_back({name, wholeFile ? -1 : covered, where});
         }
     }
 }
@@ -109,8 +109,8 @@ void CheckMisplacedSuppressions(Lint& lint, const xmlNode* node) {
             std::strstr(AsChars(child->content), kMarker) != nullptr) {
             Report(lint, Locate(lint.file, child), "bad-suppression",
                    "a vibdesc-lint comment inside " + Name(node) +
-                           " is not honoured: put it before the root element or between vibrator "
-                           "elements, where the library reads nothing");
+                           " is not honoured: put it before the vibrator element or behind its "
+                           "end on the same line, where the library reads nothing");
         }
         if (child->type == XML_ELEMENT_NODE) CheckMisplacedSuppressions(lint, child);
     }
@@ -131,6 +131,12 @@ void CheckDuplicateType(Lint& lint, const xmlNode* vibrator, LintRun& run) {
     Report(lint, where, "duplicate-type",
            "TYPE " + Quote(type.get()) + " of " + Name(vibrator) + " is also the TYPE of the " +
                    "vibrator at " + place + ": a caller that looks it up finds only one of them");
+}
+
+// Whether the node that ends at `end` ends on the line of `begin`, as far as both are known.
+bool OnOneLine(const ParsedFile& file, std::size_t end, const Location& begin) {
+    if (end == NodeSpan::kUnknown || end == 0 || begin.offset == Location::kUnknown) return false;
+    return LocateOffset(file, end - 1).line == begin.line;
 }
 
 bool EarlierPlace(const Diagnostic& a, const Diagnostic& b) {
@@ -181,13 +187,26 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
             ReadSuppression(lint, node, beforeRoot && !vibrators.empty() ? 0 : -1, suppressions);
         }
     }
+    // A comment covers the next vibrator element, or the one it trails, as a trailing comment
+    // covers its line in other linters: behind that one on the line where it ends (with nothing
+    // but comments between), and with no vibrator element starting on the line where the
+    // comment ends. fmt keeps such a comment on its line.
     std::size_t passed = 0;  // vibrator elements before the comment
+    bool behindOne = false;  // only comments that trail it since the last of them
     for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
         if (child->type == XML_ELEMENT_NODE) {
             ++passed;
+            behindOne = true;
         } else if (child->type == XML_COMMENT_NODE) {
-            ReadSuppression(lint, child, passed < vibrators.size() ? int(passed) : -1,
+            behindOne = behindOne &&
+                        OnOneLine(file, EndOf(file, vibrators[passed - 1]), Locate(file, child)) &&
+                        (passed == vibrators.size() ||
+                         !OnOneLine(file, EndOf(file, child), Locate(file, vibrators[passed])));
+            const std::size_t covered = behindOne ? passed - 1 : passed;
+            ReadSuppression(lint, child, covered < vibrators.size() ? int(covered) : -1,
                             suppressions);
+        } else {
+            behindOne = false;
         }
     }
 
@@ -242,7 +261,8 @@ bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std
               LintRun* run, std::string* text) {
     ParsedFile file;
     if (!ReadAndLintFile(path, DisplayName(path), file, diagnostics, ioError, run)) return false;
-    if (text != nullptr) *text = std::move(file.text);
+    // The lines as the parser reads them: in UTF-8, as the messages are written.
+    if (text != nullptr) *text = std::move(file.converted ? file.convertedText : file.text);
     return true;
 }
 

@@ -59,8 +59,8 @@ bool ReadAndLintFile(const std::string& path, const std::string& name, ParsedFil
                      LintRun* run = nullptr);
 
 // Reads (once), parses and lints `path` ("-": standard input). Returns false, with the reason
-// in `ioError`, when the file cannot be read. `text`, when given, receives the file's bytes, for
-// showing its lines.
+// in `ioError`, when the file cannot be read. `text`, when given, receives the file's text in
+// UTF-8 (converted from its own encoding where libxml2 converts it), for showing its lines.
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
               LintRun* run = nullptr, std::string* text = nullptr);
 

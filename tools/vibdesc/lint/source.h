@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,12 +17,14 @@
 namespace vibdesc {
 
 // A place in the file: 1-based line, and 1-based column counted in bytes (as vim's quickfix and
-// gcc's -fdiagnostics-column-unit=byte do), from the first byte behind a UTF-8 byte order mark.
+// gcc's -fdiagnostics-column-unit=byte do), from the first byte behind a UTF-8 byte order mark. In
+// a file that libxml2 converts (ParsedFile::converted) the column counts the file's characters,
+// from the first one behind a byte order mark: a byte of UTF-16 is no place of its own.
 struct Location {
     static constexpr long kUnknown = -1;
     long line = 1;
     long column = 1;
-    long characterColumn = 1;  // the same column counted in characters (UTF-8 sequences)
+    long characterColumn = 1;  // the same column counted in characters
     long offset = kUnknown;    // the byte's offset from the file's first byte, where known
 };
 
@@ -32,7 +35,7 @@ struct XmlMessage {
     std::string text;
 };
 
-// Byte offsets into the file's text. kUnknown where the parse gave no position.
+// Byte offsets into the file's text, in every encoding. kUnknown where the parse gave no position.
 struct NodeSpan {
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t begin = kUnknown;  // the '<' of an element, comment or processing instruction
@@ -46,7 +49,15 @@ struct ParsedFile {
     kel::XmlDocument doc;              // null when libxml2 refused the file, as the library's does
     std::vector<XmlMessage> messages;  // in the order libxml2 reported them
     std::unordered_map<const xmlNode*, NodeSpan> spans;
-    std::vector<std::size_t> lineStarts;
+    std::vector<std::size_t> lineStarts;  // the offset in `text` of each line's first byte
+    // A file that libxml2 converts to UTF-8 before it parses it (Latin-1, UTF-16, Shift_JIS...):
+    // `convertedText` is its text as the parser reads it, behind any byte order mark, and
+    // `convertedFrom` holds, for each byte of it and for its end, the offset in `text` of the
+    // character that the byte comes from. A sequence that cannot be converted ends both, as it
+    // ends libxml2's parse.
+    bool converted = false;
+    std::string convertedText;
+    std::vector<std::uint32_t> convertedFrom;
 };
 
 // Reads `path` ("-": standard input) once with ReadFileBytes, and parses its bytes. Returns false,
@@ -63,8 +74,7 @@ std::size_t EndOf(const ParsedFile& file, const xmlNode* node);
 
 // Where a node starts: an element's '<', a comment's "<!--", a text's first byte. Positions come
 // from the parser's own progress, checked against the text; where they cannot be had (text after
-// an entity reference, a file in an encoding other than UTF-8 or ASCII), the node's line from
-// libxml2 and column 1.
+// an entity reference), the node's line from libxml2 and column 1.
 Location Locate(const ParsedFile& file, const xmlNode* node);
 
 // Where the attribute of an element starts (its name), or the element when the attribute comes

@@ -517,10 +517,15 @@ Json CodeActions(const Document& document, std::size_t begin, std::size_t end) {
         const std::size_t at = span->second.begin;
         const std::size_t line = LineOf(document, at);
         const std::size_t lineStart = LineStart(document, line);
+        const std::string lineEnd = LineEndAt(document, line);
         std::string indent = file.text.substr(lineStart, at - lineStart);
-        if (Trim(indent).size() != 0) indent.clear();
-        const std::string comment = "<!-- vibdesc-lint: disable=" + d.check + " -->" +
-                                    LineEndAt(document, line) + indent;
+        // Behind another element on its line, the comment would be that element's: it gets a
+        // line of its own.
+        const bool ownLine = Trim(indent).empty();
+        if (!ownLine) indent.clear();
+        const std::string comment = (ownLine ? "" : lineEnd) +
+                                    "<!-- vibdesc-lint: disable=" + d.check + " -->" + lineEnd +
+                                    indent;
         actions.push_back(Action(document, "Disable " + d.check + " for this vibrator", d, range,
                                  Json::array({Edit(document, at, at, comment)}), false));
     }

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fmt/format_file.h"
 #include "fmt/same_reading.h"
 #include "fmt_check.h"
 #include "interrupted_calls.h"
+#include "lint/checks.h"
 
 namespace vibdesc {
 namespace {
@@ -76,6 +78,72 @@ TEST(FmtLayout, LaysOutEachKindOfNode) {
         EXPECT_EQ(formatted.layout.text, c.expected) << c.name;
         EXPECT_TRUE(formatted.layout.kept.empty()) << c.name;
         EXPECT_EQ(Check(c.input), "") << c.name;
+    }
+}
+
+// What lint reads from a text: each diagnostic's check and vibrator element, in order.
+std::vector<std::pair<std::string, int>> LintReading(const std::string& text) {
+    ParsedFile parsed;
+    std::string ioError;
+    EXPECT_TRUE(ParseDescriptionText(text, "test.xml", parsed, ioError)) << ioError;
+    std::vector<std::pair<std::string, int>> reading;
+    for (const Diagnostic& d : LintParsedFile(parsed)) reading.emplace_back(d.check, d.vibrator);
+    return reading;
+}
+
+// lint reads a vibdesc-lint comment behind an element, on the line where it ends and with no
+// element after it on its line, as that element's, and any other as the next element's: the
+// layout keeps each comment where it covers the same element.
+TEST(FmtLayout, KeepsEachCommentWhereItCoversTheSameElement) {
+    const LayoutCase cases[] = {
+            {"behind an element on its line",
+             "<r><v TYPE=\"A\" X=\"1\"/>  <!-- vibdesc-lint: disable=unknown-attribute -->\n"
+             "<v TYPE=\"B\" X=\"1\"/></r>",
+             "<r>\n    <v TYPE=\"A\" X=\"1\"/> <!-- vibdesc-lint: disable=unknown-attribute -->\n"
+             "    <v TYPE=\"B\" X=\"1\"/>\n</r>\n"},
+            {"behind a comment behind the last element",
+             "<r>\n<v TYPE=\"A\" X=\"1\"/><!-- why --> <!-- vibdesc-lint: "
+             "disable=unknown-attribute "
+             "--></r>",
+             "<r>\n    <v TYPE=\"A\" X=\"1\"/> <!-- why --> <!-- vibdesc-lint: "
+             "disable=unknown-attribute -->\n</r>\n"},
+            {"between two elements on one line, the next one's",
+             "<r><v TYPE=\"A\" X=\"1\"/> <!-- vibdesc-lint: disable=unknown-attribute --> "
+             "<v TYPE=\"B\" X=\"1\"/></r>",
+             "<r>\n    <v TYPE=\"A\" X=\"1\"/>\n    <!-- vibdesc-lint: disable=unknown-attribute "
+             "-->\n    <v TYPE=\"B\" X=\"1\"/>\n</r>\n"},
+            {"behind a section", "<r><v TYPE=\"A\"><LRA><F0>1</F0></LRA> <!-- tuned -->\n</v></r>",
+             "<r>\n    <v TYPE=\"A\">\n        <LRA>\n            <F0>1</F0>\n        </LRA> "
+             "<!-- tuned -->\n    </v>\n</r>\n"},
+    };
+    for (const LayoutCase& c : cases) {
+        const Formatted formatted = FormatText(c.input);
+        ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << c.name << ": " << formatted.why;
+        EXPECT_EQ(formatted.layout.text, c.expected) << c.name;
+        EXPECT_EQ(LintReading(formatted.layout.text), LintReading(c.input)) << c.name;
+        EXPECT_EQ(FormatText(formatted.layout.text).layout.text, formatted.layout.text) << c.name;
+        EXPECT_EQ(Check(c.input), "") << c.name;
+    }
+}
+
+// The layout is UTF-8, with parts copied from the file: a file that libxml2 converts is kept whole,
+// though lint now knows where its elements are.
+TEST(FmtLayout, KeepsAFileInAnotherEncodingWhole) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><v TYPE=\"A\"/>"
+                                    "</r>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::string latin1 =
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><v TYPE=\"\xe9\"/></r>";
+    for (const std::string& input : {utf16, latin1}) {
+        const Formatted formatted = FormatText(input);
+        ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+        EXPECT_EQ(formatted.layout.text, input);
+        ASSERT_EQ(formatted.layout.kept.size(), 1u);
+        EXPECT_NE(formatted.layout.kept[0].why.find("UTF-8"), std::string::npos)
+                << formatted.layout.kept[0].why;
     }
 }
 

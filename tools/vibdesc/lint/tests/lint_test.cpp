@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <stdlib.h>
@@ -634,8 +635,8 @@ TEST(LintChecks, Suppressions) {
              "<!-- vibdesc-lint: enable=name-case -->" + Vibrator(""),
              {{3, "bad-suppression"}}},
             {"after the last vibrator",
-             Vibrator("") + "<!-- vibdesc-lint: disable=no-number -->",
-             {{3, "bad-suppression"}}},
+             Vibrator("") + "\n<!-- vibdesc-lint: disable=no-number -->",
+             {{4, "bad-suppression"}}},
             {"inside a vibrator element",
              Vibrator(R"(COLOR="red")", "\n<!-- vibdesc-lint: disable=unknown-attribute -->"),
              {{3, "unknown-attribute"}, {4, "bad-suppression"}}},
@@ -666,6 +667,44 @@ TEST(LintChecks, Suppressions) {
     ASSERT_FALSE(misspelt.empty());
     EXPECT_NE(misspelt[0].message.find("did you mean 'unknown-attribute'?"), std::string::npos)
             << misspelt[0].message;
+}
+
+// A comment behind a vibrator element, on the line where it ends, covers that element, as a
+// trailing comment covers its line in other linters; elsewhere it covers the next one.
+TEST(LintChecks, SuppressionsCoverTheElementTheyTrail) {
+    const auto flag = [](const char* type) {
+        return "<v TYPE=\"" + std::string(type) + "\" PLATFORM=\"p\" WEAK_VIBRATOR=\"True\"/>";
+    };
+    const std::string unknown = "<v TYPE=\"u\" PLATFORM=\"p\" COLOR=\"red\"/>";
+    const std::string off = "<!-- vibdesc-lint: disable=flag-read-as-false -->";
+    RunCases({
+            {"behind the element",
+             flag("a") + " " + off + "\n" + flag("b"),
+             {{4, "flag-read-as-false"}}},
+            {"behind the end tag of an element of several lines",
+             "<v TYPE=\"a\" PLATFORM=\"p\"\n   WEAK_VIBRATOR=\"True\">\n</v>" + off + "\n" +
+                     flag("b"),
+             {{6, "flag-read-as-false"}}},
+            {"behind another comment behind the element",
+             flag("a") + " <!-- an old unit --> " + off + "\n" + flag("b"),
+             {{4, "flag-read-as-false"}}},
+            {"behind the last element",
+             flag("a") + "\n" + flag("b") + "  " + off,
+             {{3, "flag-read-as-false"}}},
+            {"on a line of its own, for the next element",
+             flag("a") + "\n" + off + "\n" + flag("b"),
+             {{3, "flag-read-as-false"}}},
+            {"between two elements on one line, for the next one",
+             flag("a") + off + flag("b"),
+             {{3, "flag-read-as-false"}}},
+            {"hiding nothing behind its element",
+             unknown + " " + off + "\n" + flag("a"),
+             {{3, "unknown-attribute"}, {3, "unused-suppression"}, {4, "flag-read-as-false"}}},
+    });
+    const std::vector<Diagnostic> unused = LintXml(File(unknown + " " + off + "\n" + flag("a")));
+    ASSERT_EQ(unused.size(), 3u) << Messages(unused);
+    EXPECT_NE(unused[1].message.find("for vibrator element 1,"), std::string::npos)
+            << unused[1].message;
 }
 
 TEST(LintChecks, NotWellFormed) {
@@ -1316,6 +1355,114 @@ TEST(LintChecks, LinesAreTheFilesOwn) {
     const std::vector<Diagnostic> wide = LintXml(utf16);
     ASSERT_FALSE(wide.empty());
     EXPECT_EQ(wide[0].where.line, 3) << Messages(wide);
+}
+
+// `utf8` in another encoding, by iconv, with no byte order mark.
+std::string Encode(const std::string& utf8, const char* encoding) {
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no converter to " << encoding;
+        return "";
+    }
+    std::string in = utf8;
+    std::string out(4 * in.size() + 16, '\0');
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    EXPECT_NE(iconv(converter, &from, &fromLeft, &to, &toLeft), static_cast<std::size_t>(-1))
+            << encoding;
+    iconv_close(converter);
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+// The byte of UTF-8 text at a line and a column counted in characters, from 1.
+std::size_t Utf8Offset(const std::string& text, long line, long characterColumn) {
+    std::size_t at = 0;
+    for (long l = 1; l < line; ++l) at = text.find('\n', at) + 1;
+    for (long c = 1; c < characterColumn; ++c) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
+// Each diagnostic stands on its own line and at its own character in every encoding that libxml2
+// reads, converted or not, and its byte offset is the file's: once libxml2 converted the file,
+// a finding on an attribute got the line where its start tag ends, at column 1.
+TEST(LintChecks, PositionsAreTheSameInEveryEncoding) {
+    struct EncodingCase {
+        const char* declared;
+        const char* iconvName;
+        std::string byteOrderMark;
+    };
+    const std::vector<EncodingCase> encodings = {
+            {"ISO-8859-1", "ISO-8859-1", ""},   {"UTF-16", "UTF-16LE", "\xFF\xFE"},
+            {"UTF-16", "UTF-16BE", "\xFE\xFF"}, {"UTF-16", "UTF-16LE", ""},
+            {"UTF-16", "UTF-16BE", ""},         {"windows-1252", "WINDOWS-1252", ""},
+            {"GB18030", "GB18030", ""},  // two bytes for an "\xc3\xa9"
+    };
+    const auto model = [](const std::string& encoding, const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + body;
+    };
+    const std::string values =
+            "<vibrators>\n"
+            "<v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" SAMPLE_RATE=\"1x\"\n"
+            "   WEAK_VIBRATOR=\"True\"/>\n"
+            "<!-- \xc3\xa9 --><v TYPE=\"b\" PLATFORM=\"p\" DESC_VER=\"2\xc3\xa9\">\n"
+            "  <BOUNDARY><B>1,\xc3\xa9</B></BOUNDARY></v>\n"
+            "</vibrators>\n";
+    const std::string broken = "<r>\n<a>\xc3\xa9\xc3\xa9</b>\n</r>\n";
+    for (const std::string& body : {values, broken}) {
+        const std::vector<Diagnostic> reference = LintXml(model("UTF-8", body));
+        ASSERT_FALSE(reference.empty());
+        if (body == values) {
+            // The attribute on the first line of a two-line start tag, and the one on its second.
+            EXPECT_EQ(reference[0].where.line, 3) << Messages(reference);
+            EXPECT_EQ(reference[0].where.characterColumn, 26) << Messages(reference);
+            EXPECT_EQ(reference[2].where.line, 4) << Messages(reference);
+            EXPECT_EQ(reference[2].where.column, 19) << Messages(reference);  // "True"
+        }
+        for (const EncodingCase& e : encodings) {
+            const std::string text = model(e.declared, body);
+            const std::string file = e.byteOrderMark + Encode(text, e.iconvName);
+            const std::vector<Diagnostic> diagnostics = LintXml(file);
+            const std::string name = std::string(e.iconvName) +
+                                     (e.byteOrderMark.empty() ? "" : " with its byte order mark");
+            ASSERT_EQ(diagnostics.size(), reference.size()) << name << "\n"
+                                                            << Messages(diagnostics);
+            for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+                const vibdesc::Location& got = diagnostics[i].where;
+                const vibdesc::Location& want = reference[i].where;
+                const std::string what = name + ": " + diagnostics[i].check;
+                EXPECT_EQ(diagnostics[i].check, reference[i].check) << what;
+                EXPECT_EQ(got.line, want.line) << what;
+                EXPECT_EQ(got.characterColumn, want.characterColumn) << what;
+                EXPECT_EQ(got.column, got.characterColumn) << what << ": columns count characters";
+                const std::size_t at = Utf8Offset(text, want.line, want.characterColumn);
+                EXPECT_EQ(got.offset,
+                          static_cast<long>(e.byteOrderMark.size() +
+                                            Encode(text.substr(0, at), e.iconvName).size()))
+                        << what;
+            }
+        }
+    }
+}
+
+// --show-source shows the line of a converted file as it reads, in UTF-8, its caret under the
+// character.
+TEST(LintCommand, ShowSourceShowsAConvertedLineInUtf8) {
+    const TempFile file(
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<vibrators>\n"
+            "<v TYPE=\"\xe9\" PLATFORM=\"p\" DESC_VER=\"1x\"/>\n</vibrators>\n");
+    const ToolRun run = RunLint({"--show-source", file.path()});
+    const std::string expected =
+            " 3 | <v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" DESC_VER=\"1x\"/>\n"
+            "   | " +
+            std::string(36, ' ') + "^\n";
+    EXPECT_NE(run.out.find(":3:37: warning: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[trailing-text]\n" + expected), std::string::npos) << run.out;
 }
 
 // After a vibrator element without "TYPE" the library reads nothing more: no value of that

@@ -370,6 +370,38 @@ TEST_F(LspOnMistakes, CodeActionsFixWhatLintIsSureOfAndDisableAnyCheck) {
     EXPECT_EQ(titles.size(), 3u + diagnostics_.size()) << actions;
 }
 
+// The comment that "Disable" adds covers the vibrator it names, even when that one stands behind
+// another on their line: there a comment would be the other's.
+TEST(LspCodeActions, DisableCoversTheVibratorOnASharedLine) {
+    const std::string text =
+            "<vibrators><vibrator TYPE=\"A\" PLATFORM=\"p\"/><vibrator TYPE=\"B\" PLATFORM=\"p\" "
+            "WEAK_VIBRATOR=\"True\"/>\n</vibrators>\n";
+    LspClient client;
+    client.Initialize();
+    Open(client, text);
+    const Json diagnostics = client.Diagnostics()["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u) << diagnostics;
+    client.Request(2, "textDocument/codeAction",
+                   {{"textDocument", Doc()},
+                    {"range", diagnostics[0]["range"]},
+                    {"context", {{"diagnostics", diagnostics}}}});
+    Json edit;
+    for (const Json& action : client.Response(2).value("result", Json::array())) {
+        if (action["title"] == "Disable flag-read-as-false for this vibrator") {
+            edit = action["edit"]["changes"][kUri][0];
+        }
+    }
+    ASSERT_FALSE(edit.is_null());
+    ASSERT_EQ(edit["range"]["start"], edit["range"]["end"]);
+    ASSERT_EQ(edit["range"]["start"]["line"], 0);
+    std::string changed = text;
+    changed.insert(edit["range"]["start"]["character"].get<std::size_t>(),
+                   edit["newText"].get<std::string>());
+    client.Notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                                             {"contentChanges", {{{"text", changed}}}}});
+    EXPECT_EQ(client.Diagnostics()["diagnostics"], Json::array()) << changed;
+}
+
 // Full sync is what the server asks for; a change with a range is applied all the same.
 TEST_F(LspOnMistakes, AChangeOfARangeIsApplied) {
     const std::size_t before = diagnostics_.size();
