@@ -156,15 +156,20 @@ TEST(FmtLayout, KeepsElementsWhoseReadingDependsOnTheirLayout) {
     }
 }
 
-// A run of blanks that libxml2's input buffer ends in is read as text, an LRA entry here: the
-// layout sees it, and keeps the element rather than lay out a file that reads otherwise.
+// libxml2 2.9 reads a run of blanks that its input buffer ends in as text, an LRA entry here:
+// the layout sees what the library reads, and keeps the element rather than lay out a file that
+// reads otherwise.
 TEST(FmtLayout, KeepsTheBlanksTheLibraryReadsWhereItsInputBufferEnds) {
     const std::string input = "<r><v TYPE=\"A\"><LRA><F0>1</F0>" + std::string(9000, ' ') +
                               "<F1>2</F1></LRA></v></r>";
+    MemoryText memory;
+    Reading reading;
+    ASSERT_TRUE(ReadText(memory, input, reading));
+    ASSERT_EQ(reading.records.size(), 1u);
+    const bool entry = reading.records[0].mLraParas.count("text") == 1;
     const Formatted formatted = FormatText(input);
     ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
-    ASSERT_EQ(formatted.layout.kept.size(), 1u);
-    EXPECT_EQ(formatted.layout.kept[0].what, "<LRA>");
+    EXPECT_EQ(formatted.layout.kept.size(), entry ? 1u : 0u);
     EXPECT_EQ(Check(input), "");
 }
 

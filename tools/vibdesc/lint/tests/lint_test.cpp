@@ -631,13 +631,14 @@ TEST(LintAgreesWithTheLibrary, WaveCountOfTheFullestSlot) {
     }
 }
 
-// libxml2 hands over a run of blanks that its input buffer ends in as text, which LRA reads as
-// an entry: lint reads the file in the library's pieces, and sees the same entry.
-TEST(LintAgreesWithTheLibrary, ALongRunOfBlanksReadAsAnEntry) {
+// libxml2 2.9 hands over a run of blanks that its input buffer ends in as text, which LRA reads
+// as an entry: lint reads the file in the library's pieces, and sees what the library reads.
+TEST(LintAgreesWithTheLibrary, ALongRunOfBlanks) {
     const std::string lra = "<LRA><F0>1</F0>" + std::string(9000, ' ') + "<F1>2</F1></LRA>";
     const KelVibratorDesc read = kel_test::ParseOne(kel_test::Root(Vibrator("", lra)));
-    EXPECT_EQ(read.mLraParas.count("text"), 1u);
-    EXPECT_EQ(Summary(LintXml(File(Vibrator("", lra)))), (Found{{3, "section-stray-node"}}));
+    const Found entry = {{3, "section-stray-node"}};
+    EXPECT_EQ(Summary(LintXml(File(Vibrator("", lra)))),
+              read.mLraParas.count("text") == 1 ? entry : Found());
 }
 
 TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
