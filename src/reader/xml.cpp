@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -307,6 +308,48 @@ void SetDescriptionOptions(xmlParserCtxt* context) {
 #endif
 }
 
+// A parser context with kParseOptions that reads through `read` from `source`, named `path` (if
+// not null) in libxml2's messages. Null when memory ran out: each step fails only for want of it.
+XmlParserContext CreateParser(const char* path, xmlInputReadCallback read, void* source) {
+    XmlParserContext context(xmlNewParserCtxt());
+    if (!context) return context;
+    SetDescriptionOptions(context.get());
+#if LIBXML_VERSION < 21300
+    context->linenumbers = 1;  // from 2.13 always on
+#endif
+#if LIBXML_VERSION >= 21400
+    // The input frees all of itself when it fails.
+    xmlParserInput* input =
+            xmlNewInputFromIO(path, read, nullptr, source, static_cast<xmlParserInputFlags>(0));
+    if (input != nullptr && xmlCtxtPushInput(context.get(), input) < 0) {
+        xmlFreeInputStream(input);
+        input = nullptr;
+    }
+#else
+    xmlParserInputBuffer* buffer =
+            xmlParserInputBufferCreateIO(read, nullptr, source, XML_CHAR_ENCODING_NONE);
+    xmlParserInput* input =
+            buffer != nullptr ? xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE)
+                              : nullptr;
+    if (buffer != nullptr && input == nullptr) {
+        xmlFreeParserInputBuffer(buffer);
+    } else if (input != nullptr) {
+        // libxml2's messages name the file as its own file loader would.
+        if (path != nullptr) {
+            input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
+        }
+        if (path != nullptr && input->filename == nullptr) {
+            xmlFreeInputStream(input);
+            input = nullptr;
+        } else if (inputPush(context.get(), input) < 0) {
+            input = nullptr;  // freed by inputPush
+        }
+    }
+#endif
+    if (input == nullptr) context.reset();
+    return context;
+}
+
 }  // namespace
 
 ExpansionBudget::ExpansionBudget(const xmlDoc* doc) : doc_(doc), outer_(tBudget) {
@@ -335,51 +378,22 @@ ExpansionBudget* ExpansionBudget::Of(const xmlDoc* doc) {
 
 XmlParserContext CreateDescriptionParser(const char* path, DescriptionFile& file,
                                          bool* outOfMemory) {
-    // Each step below fails only for want of memory.
-    XmlParserContext context(xmlNewParserCtxt());
-    if (context) {
-        SetDescriptionOptions(context.get());
-#if LIBXML_VERSION < 21300
-        context->linenumbers = 1;  // from 2.13 always on
-#endif
-#if LIBXML_VERSION >= 21400
-        // The input frees all of itself when it fails.
-        xmlParserInput* input = xmlNewInputFromIO(path, DescriptionFile::Read, nullptr, &file,
-                                                  static_cast<xmlParserInputFlags>(0));
-        if (input != nullptr && xmlCtxtPushInput(context.get(), input) < 0) {
-            xmlFreeInputStream(input);
-            input = nullptr;
-        }
-#else
-        xmlParserInputBuffer* buffer = xmlParserInputBufferCreateIO(DescriptionFile::Read, nullptr,
-                                                                    &file, XML_CHAR_ENCODING_NONE);
-        xmlParserInput* input = buffer != nullptr ? xmlNewIOInputStream(context.get(), buffer,
-                                                                        XML_CHAR_ENCODING_NONE)
-                                                  : nullptr;
-        if (buffer != nullptr && input == nullptr) {
-            xmlFreeParserInputBuffer(buffer);
-        } else if (input != nullptr) {
-            // libxml2's messages name the file as its own file loader would.
-            input->filename = reinterpret_cast<char*>(xmlCanonicPath(AsXml(path)));
-            if (input->filename == nullptr) {
-                xmlFreeInputStream(input);
-                input = nullptr;
-            } else if (inputPush(context.get(), input) < 0) {
-                input = nullptr;  // freed by inputPush
-            }
-        }
-#endif
-        if (input == nullptr) context.reset();
-    }
+    XmlParserContext context = CreateParser(path, DescriptionFile::Read, &file);
     if (outOfMemory != nullptr) *outOfMemory = !context;
     return context;
 }
 
-XmlParserContext CreateDescriptionParserForText(const char* text, int size) {
-    XmlParserContext context(xmlCreateMemoryParserCtxt(text, size));
-    if (!context) return context;
-    SetDescriptionOptions(context.get());
-    return context;
+int TextSource::Read(void* source, char* buffer, int size) {
+    auto* self = static_cast<TextSource*>(source);
+    if (size < 0) return -1;
+    const size_t n = std::min(static_cast<size_t>(size), self->size_ - self->at_);
+    if (n != 0) std::memcpy(buffer, self->text_ + self->at_, n);
+    self->at_ += n;
+    return static_cast<int>(n);
+}
+
+XmlParserContext CreateDescriptionParserForText(TextSource& text) {
+    return CreateParser(nullptr, TextSource::Read, &text);
 }
 
 XmlDocument ParseDescription(xmlParserCtxt* context, bool* outOfMemory) {

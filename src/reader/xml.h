@@ -40,9 +40,24 @@ class DescriptionFile;
 XmlParserContext CreateDescriptionParser(const char* path, DescriptionFile& file,
                                          bool* outOfMemory = nullptr);
 
-// The same parser over a file's bytes already in memory (`size` of them at `text`, which must
-// outlive the context), for a reader that must read its input only once.
-XmlParserContext CreateDescriptionParserForText(const char* text, int size);
+// A file's bytes already in memory (`size` of them at `text`, which must outlive it), read as the
+// loader reads a regular file that holds them: as many at a time as the parser asks for. Where
+// libxml2's input buffer ends decides whether a long run of blanks is read as text or dropped, so
+// only bytes handed over in the same pieces give the tree that the library reads.
+class TextSource {
+  public:
+    TextSource(const char* text, size_t size) : text_(text), size_(size) {}
+    static int Read(void* source, char* buffer, int size);
+
+  private:
+    const char* text_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// The same parser over a file's bytes already in memory, for a reader that must read its input
+// only once. `text` must outlive the context.
+XmlParserContext CreateDescriptionParserForText(TextSource& text);
 
 // Runs the parse; the document when it is well-formed, else null. `outOfMemory`, if not null,
 // tells whether the parse ran out of memory: libxml2 then yields no document, and the file must

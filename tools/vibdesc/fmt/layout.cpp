@@ -74,8 +74,11 @@ std::string_view TrimXmlSpace(std::string_view text) {
     return text;
 }
 
-// The parser reads every CR LF pair, and every CR alone, as one LF (as XML has it), so writing
-// the LF changes nothing read, and the layout of a layout stays the same.
+// The parser reads every CR LF pair, and every CR alone, as one LF (as XML has it), so in markup
+// and in the prolog writing the LF changes nothing read, and the layout of a layout stays the
+// same. Not so in character data: the parser splits it at CRs, and whether a piece that is only
+// blanks is read or dropped depends on where the pieces part and on what was read before them
+// in the element, so text keeps its CRs.
 std::string WithoutCarriageReturns(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -286,7 +289,7 @@ class Writer {
     }
 
     void Keep(const NodeSpan& span, const char* why) {
-        out_ += WithoutCarriageReturns(Source(span));
+        out_ += Source(span);
         kept_.push_back({LocateOffset(file_, span.begin),
                          "<" + std::string(ReadStartTag(Source(span)).name) + ">", why});
     }
@@ -383,23 +386,31 @@ class Writer {
         if (first != nullptr && first->type == XML_TEXT_NODE && first->next == nullptr) {
             const std::size_t endTag = file_.text.rfind("</", span.end - 1);
             if (endTag == std::string::npos || endTag < span.contentBegin) return false;
-            const std::string raw = WithoutCarriageReturns(
+            const std::string_view written =
                     std::string_view(file_.text)
-                            .substr(span.contentBegin, endTag - span.contentBegin));
-            // Only text written as it is read is re-flowed: a character reference may spell a
-            // comma.
-            const bool literal = raw == kel::AsChars(first->content);
-            if (literal && role == Role::kNumberList && HasStraySeparator(Fields(raw))) {
+                            .substr(span.contentBegin, endTag - span.contentBegin);
+            // Numbers are laid out from the text as it is read, which may lack blanks that the
+            // parser dropped at a CR, and only when it is written without references: a
+            // character reference may spell a comma, and what it reads as may need one again.
+            const bool literal = written.find('&') == std::string_view::npos;
+            const std::string_view read = kel::AsChars(first->content);
+            if (literal && role == Role::kNumberList && HasStraySeparator(Fields(read))) {
                 Keep(span, "its numbers are parted by something other than one comma");
                 return true;
             }
             const std::size_t before = out_.size();
             Tag(tag, depth, false);
             if (literal && role == Role::kNumberList) {
-                NumberList(tag, depth, raw, out_.find('\n', before) == std::string::npos);
+                NumberList(tag, depth, read, out_.find('\n', before) == std::string::npos);
                 return true;
             }
-            out_ += literal && role == Role::kSingleNumber ? std::string(TrimXmlSpace(raw)) : raw;
+            if (literal && role == Role::kSingleNumber) {
+                out_ += TrimXmlSpace(read);
+            } else if (role == Role::kUnread) {
+                out_ += WithoutCarriageReturns(written);  // nothing of it is read
+            } else {
+                out_ += written;
+            }
             EndTag(tag);
             return true;
         }

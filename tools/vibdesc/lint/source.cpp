@@ -131,6 +131,10 @@ void ConvertWithIconv(const std::string& text, const char* encoding, ParsedFile&
     file.convertedFrom.push_back(static_cast<std::uint32_t>(at));
 }
 
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
     return at <= text.size() && text.compare(at, n, prefix) == 0;
@@ -309,27 +313,61 @@ const xmlNode* LastAdded(void* ctx, xmlElementType type) {
     return last != nullptr && last->type == type ? last : nullptr;
 }
 
-void NoteMarkup(void* ctx, xmlElementType type, const char* opener) {
+// `begin` tells where the markup that ends at the parser's position opens, or npos.
+template <typename Begin>
+void NoteMarkup(void* ctx, xmlElementType type, Begin begin) {
     std::size_t offset = 0;
     const xmlNode* node = LastAdded(ctx, type);
     if (node == nullptr || !Position(ctx, offset)) return;
     const ParsedFile& file = *gParse->file;
-    const std::size_t open = ParsedText(file).rfind(opener, offset);
+    const std::size_t open = begin(offset);
     if (open == std::string::npos) return;
     NodeSpan& span = gParse->file->spans[node];
     span.begin = ToFile(file, open);
     span.end = ToFile(file, offset);
 }
 
+// Where the processing instruction that ends at `end` (behind its "?>") opens. Its data may hold
+// "<?", even "<?" and its own target, so the data is matched backwards from the end with its line
+// ends as the parser reads them (CR LF and a CR alone each one LF), then the blanks that part it
+// from the target, then the target. npos when the text does not match.
+std::size_t PiBegin(const std::string& text, std::size_t end, const xmlChar* target,
+                    const xmlChar* data) {
+    if (end < 2 || text.compare(end - 2, 2, "?>") != 0) return std::string::npos;
+    std::size_t p = end - 2;
+    const std::string read = data != nullptr ? kel::AsChars(data) : "";
+    for (std::size_t i = read.size(); i > 0; --i) {
+        if (p == 0) return std::string::npos;
+        const char c = read[i - 1];
+        if (c == '\n' && text[p - 1] == '\n') {
+            --p;
+            if (p > 0 && text[p - 1] == '\r') --p;
+        } else if (text[p - 1] == c || (c == '\n' && text[p - 1] == '\r')) {
+            --p;
+        } else {
+            return std::string::npos;
+        }
+    }
+    while (p > 0 && IsXmlSpace(text[p - 1])) --p;
+    const std::string name = std::string("<?") + (target != nullptr ? kel::AsChars(target) : "");
+    if (p < name.size() || text.compare(p - name.size(), name.size(), name) != 0) {
+        return std::string::npos;
+    }
+    return p - name.size();
+}
+
 void OnComment(void* ctx, const xmlChar* value) {
     gParse->comment(ctx, value);
     // A comment cannot hold "--", so the last "<!--" before its end opens it.
-    NoteMarkup(ctx, XML_COMMENT_NODE, "<!--");
+    NoteMarkup(ctx, XML_COMMENT_NODE,
+               [](std::size_t end) { return ParsedText(*gParse->file).rfind("<!--", end); });
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
     gParse->processingInstruction(ctx, target, data);
-    NoteMarkup(ctx, XML_PI_NODE, "<?");
+    NoteMarkup(ctx, XML_PI_NODE, [target, data](std::size_t end) {
+        return PiBegin(ParsedText(*gParse->file), end, target, data);
+    });
 }
 
 // The document's own input, the file. While an entity's text or the DTD's external subset is
@@ -414,10 +452,6 @@ struct WrittenAttribute {
     std::size_t valueLength = 0;
 };
 
-bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Finds `attribute` in its element's start tag. The file is well-formed, so the tag is
 // '<' name (S name S? '=' S? quoted-value)* S? ('>' | "/>").
 bool FindWritten(const ParsedFile& file, const xmlNode* element, const xmlAttr* attribute,
@@ -498,8 +532,8 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
         return false;
     }
 
-    const kel::XmlParserContext parser = kel::CreateDescriptionParserForText(
-            file.text.data(), static_cast<int>(file.text.size()));
+    kel::TextSource source(file.text.data(), file.text.size());
+    const kel::XmlParserContext parser = kel::CreateDescriptionParserForText(source);
     if (!parser) {
         ioError = file.messages.empty() ? "libxml2 cannot parse it" : file.messages.back().text;
         return false;

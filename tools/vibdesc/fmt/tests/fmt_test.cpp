@@ -71,6 +71,17 @@ TEST(FmtLayout, LaysOutEachKindOfNode) {
              "<r><!-- a\r\r\nb --><v TYPE=\"A\"><NOTE>x\r\r\ny</NOTE></v></r>",
              "<r>\n    <!-- a\n\nb -->\n    <v TYPE=\"A\">\n        <NOTE>x\n\ny</NOTE>\n"
              "    </v>\n</r>\n"},
+            {"numbers laid out as read, though the parser drops the blanks before a CR that open "
+             "them",
+             "<r><v TYPE=\"A\"><LRA><F0> \r\n170</F0></LRA><BOUNDARY><B> \r\n1,2</B>"
+             "<C>\t\r3,\r\n 4</C></BOUNDARY></v></r>",
+             "<r>\n    <v TYPE=\"A\">\n        <LRA>\n            <F0>170</F0>\n        </LRA>\n"
+             "        <BOUNDARY>\n            <B>1, 2</B>\n            <C>3, 4</C>\n"
+             "        </BOUNDARY>\n    </v>\n</r>\n"},
+            {"processing instructions whose data holds \"<?\", among vibrators and in one",
+             "<r><?pi <?><v TYPE=\"A\"><?pi <?pi ?><?pi a\r\nb?></v><?pi?></r>",
+             "<r>\n    <?pi <?>\n    <v TYPE=\"A\">\n        <?pi <?pi ?>\n        <?pi a\nb?>\n"
+             "    </v>\n    <?pi?>\n</r>\n"},
     };
     for (const LayoutCase& c : cases) {
         const Formatted formatted = FormatText(c.input);
@@ -190,6 +201,12 @@ TEST(FmtLayout, KeepsElementsWhoseReadingDependsOnTheirLayout) {
             {"xml:space", "", "<LRA xml:space=\"preserve\"> <F0>1</F0> </LRA>", "preserve"},
             {"an entity reference", "AWAVE", "<AWaveFreq>1,&e;</AWaveFreq>", "entity"},
             {"nested number text", "LRA", "<F0><x>1</x>2</F0>", "markup"},
+            // Copied with its CRs: with "5\n" for "5\r", the blank text after <C> would go
+            // unread.
+            {"text and CRs", "", "<BOUNDARY><B>1</B>5\r<C>2</C>\r\n<D>3</D></BOUNDARY>",
+             "text stands"},
+            {"a number list opening with blanks and a CR", "BOUNDARY", "<B> \r\n1 2</B>",
+             "one comma"},
     };
     for (const KeptCase& c : cases) {
         const std::string section = c.section;
@@ -209,6 +226,23 @@ TEST(FmtLayout, KeepsElementsWhoseReadingDependsOnTheirLayout) {
         EXPECT_EQ(formatted.layout.kept[0].where.line, 1) << c.name;
         EXPECT_EQ(Check(input), "") << c.name;
     }
+}
+
+// libxml2 2.9 reads a run of blanks that its input buffer ends in as text, an LRA entry here:
+// the layout sees what the library reads, and keeps the element rather than lay out a file that
+// reads otherwise.
+TEST(FmtLayout, KeepsTheBlanksTheLibraryReadsWhereItsInputBufferEnds) {
+    const std::string input = "<r><v TYPE=\"A\"><LRA><F0>1</F0>" + std::string(9000, ' ') +
+                              "<F1>2</F1></LRA></v></r>";
+    MemoryText memory;
+    Reading reading;
+    ASSERT_TRUE(ReadText(memory, input, reading));
+    ASSERT_EQ(reading.records.size(), 1u);
+    const bool entry = reading.records[0].mLraParas.count("text") == 1;
+    const Formatted formatted = FormatText(input);
+    ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+    EXPECT_EQ(formatted.layout.kept.size(), entry ? 1u : 0u);
+    EXPECT_EQ(Check(input), "");
 }
 
 TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {

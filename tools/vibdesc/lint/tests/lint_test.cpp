@@ -754,16 +754,18 @@ TEST(LintChecks, ColumnsPointAtTheFault) {
                  "   SAMPLE_RATE=\"48000Hz\">\n"
                  "  <BOUNDARY><B>1,\n"
                  "    2 3</B></BOUNDARY>\n"
-                 "  <LRA><F0>&#49;x</F0></LRA>\n"
+                 "  <LRA><F0>&#49;x</F0><?pi <?pi ?></LRA>\n"
                  "</v>");
     const std::vector<Diagnostic> diagnostics = LintXml(xml);
-    ASSERT_EQ(diagnostics.size(), 3u) << Messages(diagnostics);
+    ASSERT_EQ(diagnostics.size(), 4u) << Messages(diagnostics);
     EXPECT_EQ(diagnostics[0].where.line, 4);
     EXPECT_EQ(diagnostics[0].where.column, 22);  // the "Hz"
     EXPECT_EQ(diagnostics[1].where.line, 6);
     EXPECT_EQ(diagnostics[1].where.column, 7);  // the "3"
     EXPECT_EQ(diagnostics[2].where.line, 7);
     EXPECT_EQ(diagnostics[2].where.column, 8);  // <F0>
+    EXPECT_EQ(diagnostics[3].where.line, 7);
+    EXPECT_EQ(diagnostics[3].where.column, 23);  // the processing instruction, not its data
 }
 
 TEST(LintExamples, MistakesGiveExactlyTheirDiagnostics) {
@@ -1021,6 +1023,16 @@ TEST(LintAgreesWithPlot, TheExamplesAreMarkedWhereLintWarns) {
     EXPECT_GE(files, 2u);
     // mistakes.xml warns of its WAVE_NUM, so that the comparison has a mark to find.
     EXPECT_FALSE(LintedMarks(LintPath(EXAMPLES_DIR "/mistakes.xml")).empty());
+}
+
+// libxml2 2.9 hands over a run of blanks that its input buffer ends in as text, which LRA reads
+// as an entry: lint reads the file in the library's pieces, and sees what the library reads.
+TEST(LintAgreesWithTheLibrary, ALongRunOfBlanks) {
+    const std::string lra = "<LRA><F0>1</F0>" + std::string(9000, ' ') + "<F1>2</F1></LRA>";
+    const KelVibratorDesc read = kel_test::ParseOne(kel_test::Root(Vibrator("", lra)));
+    const Found entry = {{3, "section-stray-node"}};
+    EXPECT_EQ(Summary(LintXml(File(Vibrator("", lra)))),
+              read.mLraParas.count("text") == 1 ? entry : Found());
 }
 
 TEST(LintAgreesWithTheLibrary, VibratorsAfterARefusedOne) {
