@@ -493,11 +493,11 @@ TEST(HostProcess, AFileLargerThanAnyDescriptionIsRefusedAtOnce) {
     }
 }
 
-// A description of exactly the bound is read to its end. Its bytes are written, not a hole: NUL
-// bytes are in no XML document. Blank padding with an empty comment every 64 KiB, as no stretch of
-// blanks may be longer than libxml2 looks ahead (10,000,000 bytes) and no comment node large.
+// A description of exactly the bound is read to its end (a few seconds under valgrind). Its bytes
+// are written, not a hole: NUL bytes are in no XML document. The padding is blanks with an empty
+// comment every 64 KiB: libxml2 refuses a run of blanks longer than it looks ahead (10,000,000
+// bytes), and one large comment would be as large a node.
 TEST(HostProcess, ADescriptionOfExactlyTheBoundIsRead) {
-    if (Slowdown() > 10) GTEST_SKIP() << "256 MiB through the parser take minutes in this build";
     const std::string head = "<vibrators><v TYPE=\"a\" PLATFORM=\"p\"/></vibrators>\n";
     const TempFile file(head);
     {
