@@ -77,18 +77,22 @@ TEST(BatchEntry, ReadsEveryFileInListOrderWhateverFails) {
     }
 }
 
-// A path with a NUL byte names no file: read as a C string, it would name the file before the NUL.
+// A path with a NUL byte names no file, wherever the byte is: read as a C string, it would name the
+// file before the NUL.
 TEST(BatchEntry, APathWithANulByteNamesNoFile) {
     const TempFile file(Root(R"(<v TYPE="a" PLATFORM="p"/>)"));
-    const std::string path = file.path() + std::string("\0/../b.xml", 9);
-    std::vector<KelVibratorDesc> descs;
-    TakeLogLines();
-    EXPECT_EQ(ParseVibratorDesc(descs, Types({path})), 0);
-    EXPECT_TRUE(descs.empty());
-    EXPECT_EQ(TakeLogLines(),
-              (std::vector<LogLine>{
-                      Info("ParseVibratorDesc,vibratorTypes size:1\n"),
-                      Error("ParseSingleVibratorDesc path:" + file.path() + ",is invalid")}));
+    for (const std::string& path :
+         {file.path() + std::string("\0/../b.xml", 9), file.path() + std::string(1, '\0')}) {
+        SCOPED_TRACE(path.back() == '\0' ? "the last byte" : "a byte within");
+        std::vector<KelVibratorDesc> descs;
+        TakeLogLines();
+        EXPECT_EQ(ParseVibratorDesc(descs, Types({path})), 0);
+        EXPECT_TRUE(descs.empty());
+        EXPECT_EQ(TakeLogLines(),
+                  (std::vector<LogLine>{
+                          Info("ParseVibratorDesc,vibratorTypes size:1\n"),
+                          Error("ParseSingleVibratorDesc path:" + file.path() + ",is invalid")}));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Threads that each read their own files into their own vectors get exactly the serial records,
 // whatever else in the process uses libxml2 at the same time.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/xmlmemory.h>
+#include <libxml/xmlversion.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +16,53 @@
 
 #include "support/fixture.h"
 #include "support/records.h"
+
+#if LIBXML_VERSION < 21300
+namespace kel_test {
+namespace {
+
+// The library's one-time set-up of libxml2's allocator made slow: the process's first change of
+// libxml2's allocation functions waits 100 ms before it is made. Threads whose first calls come
+// together then meet the set-up half done unless the library's lock holds them back, and
+// ThreadSanitizer, against a libxml2 built with it, reports their reads of libxml2's allocation
+// functions; without the wait they would mostly come after it.
+void DelayTheFirstChange() {
+    static std::atomic<bool> changed{false};
+    if (!changed.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+template <typename Function>
+Function NextDefinition(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    Function function = nullptr;
+    std::memcpy(&function, &symbol, sizeof function);
+    return function;
+}
+
+}  // namespace
+}  // namespace kel_test
+
+// The library's calls (and the tests') come here first.
+extern "C" __attribute__((visibility("default"))) int xmlMemSetup(xmlFreeFunc freeFunction,
+                                                                  xmlMallocFunc mallocFunction,
+                                                                  xmlReallocFunc reallocFunction,
+                                                                  xmlStrdupFunc strdupFunction) {
+    using Setup = int (*)(xmlFreeFunc, xmlMallocFunc, xmlReallocFunc, xmlStrdupFunc);
+    static const auto next = kel_test::NextDefinition<Setup>("xmlMemSetup");
+    kel_test::DelayTheFirstChange();
+    return next(freeFunction, mallocFunction, reallocFunction, strdupFunction);
+}
+
+extern "C" __attribute__((visibility("default"))) int xmlGcMemSetup(
+        xmlFreeFunc freeFunction, xmlMallocFunc mallocFunction, xmlMallocFunc mallocAtomicFunction,
+        xmlReallocFunc reallocFunction, xmlStrdupFunc strdupFunction) {
+    using Setup = int (*)(xmlFreeFunc, xmlMallocFunc, xmlMallocFunc, xmlReallocFunc, xmlStrdupFunc);
+    static const auto next = kel_test::NextDefinition<Setup>("xmlGcMemSetup");
+    kel_test::DelayTheFirstChange();
+    return next(freeFunction, mallocFunction, mallocAtomicFunction, reallocFunction,
+                strdupFunction);
+}
+#endif  // LIBXML_VERSION < 21300
 
 namespace kel_test {
 namespace {
@@ -59,14 +111,24 @@ void ReadTogether(int otherUsers) {
     std::vector<std::vector<KelVibratorDesc>> firsts(kThreads);
     std::vector<int> mismatches(kThreads, 0);
     std::atomic<bool> othersRead{true};
+    // Each thread waits here until all are there: started as they are made, the first would be
+    // through its first call, and the library's one-time set-up, before the next one ran, and a
+    // set-up outside the library's lock would go unseen.
+    std::atomic<int> waiting{kThreads + otherUsers};
+    const auto startTogether = [&waiting] {
+        --waiting;
+        while (waiting > 0) std::this_thread::yield();
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < otherUsers; ++t) {
         threads.emplace_back([&] {
+            startTogether();
             if (!ParseWithLibxml2(kRounds)) othersRead = false;
         });
     }
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
+            startTogether();
             for (int round = 0; round < kRounds; ++round) {
                 std::vector<KelVibratorDesc> descs;
                 const int32_t status = ParseSingleVibratorDesc(descs, files[t]->path().c_str());

@@ -24,6 +24,11 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 }  // namespace
 
+bool SameFileState(const struct stat& opened, const struct stat& now) {
+    return now.st_size == opened.st_size && SameTime(now.st_mtim, opened.st_mtim) &&
+           SameTime(now.st_ctim, opened.st_ctim);
+}
+
 DescriptionFile::~DescriptionFile() {
     // Not retried on EINTR: Linux has closed the descriptor whatever close returns.
     if (fd_ >= 0) (void)close(fd_);
@@ -82,10 +87,7 @@ bool DescriptionFile::Changed() {
     if (!regular_ || failure_ != Failure::kNone) return false;
     struct stat now {};
     if (!Stat(now)) return false;
-    if (now.st_size == opened_.st_size && SameTime(now.st_mtim, opened_.st_mtim) &&
-        SameTime(now.st_ctim, opened_.st_ctim)) {
-        return false;
-    }
+    if (SameFileState(opened_, now)) return false;
     Fail(Failure::kChanged);
     return true;
 }

@@ -14,6 +14,11 @@ namespace kel {
 // is refused from its size alone, and no other file is read past it.
 inline constexpr uint64_t kMaxDescriptionFileBytes = uint64_t{256} << 20;
 
+// Whether `now` shows the file as `opened` did: the same size, modification time and change time.
+// The size counts on its own: where the file system's clock is coarse (a tick of milliseconds on
+// many device kernels), a rewrite within one tick leaves both times as they were.
+bool SameFileState(const struct stat& opened, const struct stat& now);
+
 class DescriptionFile {
   public:
     enum class Failure { kNone, kSystem, kNotRegular, kTooLarge, kChanged };

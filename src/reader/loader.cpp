@@ -114,8 +114,11 @@ int32_t ReadFile(const char* path, std::vector<KelVibratorDesc>& records) {
         doc.reset();
         if (!file.Rewind()) break;
     }
-    // A read that failed may have left a document that ends early.
-    if (file.failure() != kel::DescriptionFile::Failure::kNone) return NoDocument(path, file);
+    // A read that failed may have left a document that ends early. The fstat after a reading, or
+    // the rewinding before the next, may fail for want of the kernel's memory as a read may.
+    if (file.failure() != kel::DescriptionFile::Failure::kNone) {
+        return OutOfMemory(file) ? kOutOfMemory : NoDocument(path, file);
+    }
     if (!doc) return NoDocument(path, file.regular() ? nullptr : "not a regular file");
     const int32_t status = ReadVibrators(doc.get(), records);
     doc.reset();
