@@ -1,6 +1,6 @@
 // Callers' own VibratorTypeInfo, one per LAYOUT, for check_caller_type.sh: each declares it ahead
-// of the header and applies the layout check. FITS must compile without a warning; the others
-// must stop the compile at the check.
+// of the header and applies the layout check. FITS and FITS_WITH_BASE must compile without a
+// warning; the others must stop the compile at the check.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +10,15 @@
 struct VibratorTypeInfo {
     uint32_t mId;
     uint8_t mName[44];
+    std::string mDescPath;
+    uint8_t mTail[24];
+};
+#elif LAYOUT == FITS_WITH_BASE
+// Not standard layout (data in base and derived), which offsetof warns of unless told not to.
+struct HalEntryHead {
+    uint8_t mHead[48];
+};
+struct VibratorTypeInfo : HalEntryHead {
     std::string mDescPath;
     uint8_t mTail[24];
 };
