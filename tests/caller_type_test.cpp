@@ -17,7 +17,7 @@ struct VibratorTypeInfo {
     int32_t mId = 0;
     char mName[44] = {};
     std::string mDescPath;
-    uint64_t mFlags[3] = {};
+    uint8_t mFlags[24] = {};  // bytes: a wider type would pad where std::string is 12 bytes
 };
 static_assert(KelVibratorTypeInfoFits<VibratorTypeInfo>(), "VibratorTypeInfo's layout");
 
@@ -31,8 +31,8 @@ TEST(CallerTypeInfo, TheBatchEntryReadsTheCallersEntries) {
         types[i].mId = static_cast<int32_t>(i + 1);
         std::snprintf(types[i].mName, sizeof types[i].mName, "haptics-%zu", i);
         types[i].mDescPath = paths[i];
-        types[i].mFlags[0] = 0x1111111111111111u * (i + 1);
-        types[i].mFlags[2] = ~types[i].mFlags[0];
+        std::memset(types[i].mFlags, static_cast<int>(0x11 * (i + 1)), sizeof types[i].mFlags);
+        types[i].mFlags[23] = 0xff;
     }
     const std::vector<VibratorTypeInfo> before = types;
 
