@@ -1,14 +1,17 @@
 // Reads vibrator description files (XML) into plain records.
 //
 // The records are shared with the caller by value: caller and library must be built against this
-// very declaration and the same C++ standard library. Everything the records need (construction,
-// copy, move, destruction) is inline here, so the library exports only the two entry points.
+// very declaration (VibratorTypeInfo may be the caller's own, see there) and the same C++
+// standard library. Everything the records need (construction, copy, move, destruction) is
+// inline here, so the library exports only the two entry points.
 #ifndef KEL_VIBRATOR_DESC_H
 #define KEL_VIBRATOR_DESC_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(KEL_VIBRATOR_DESC_BUILDING)
@@ -52,12 +55,38 @@ struct KelVibratorDesc {
 };
 
 // The caller's entry for one vibrator type. The library reads mDescPath only; the other 72 bytes
-// belong to the caller and are never touched (48 before the path, 24 after it).
+// belong to the caller and are never touched (48 before the path, 24 after it). A caller that has
+// its own struct VibratorTypeInfo defines KEL_VIBRATOR_DESC_CALLER_TYPE_INFO before the include
+// and checks its struct with KelVibratorTypeInfoFits; the header then only declares the name, so
+// the caller's definition may come before or after it.
+#if defined(KEL_VIBRATOR_DESC_CALLER_TYPE_INFO)
+struct VibratorTypeInfo;
+#else
 struct VibratorTypeInfo {
     uint8_t mCallerHead[48] = {};
     std::string mDescPath;
     uint8_t mCallerTail[24] = {};
 };
+#endif
+
+// True when T can stand for VibratorTypeInfo in a list the library reads: a std::string
+// mDescPath 48 bytes in, and 72 + sizeof(std::string) bytes in all (96 on a 64-bit device's
+// libc++, 104 with a 64-bit libstdc++). For a caller's own declaration:
+//     static_assert(KelVibratorTypeInfoFits<VibratorTypeInfo>(), "VibratorTypeInfo's layout");
+// offsetof is asked of any T, standard layout or not: the compiler knows the offset of a member
+// of a class without virtual bases, and the library relies on nothing more.
+#if defined(__clang__) || defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+template <typename T>
+constexpr bool KelVibratorTypeInfoFits() {
+    return std::is_same_v<decltype(T::mDescPath), std::string> && offsetof(T, mDescPath) == 48 &&
+           sizeof(T) == 72 + sizeof(std::string);
+}
+#if defined(__clang__) || defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 // Reads one description file and appends one record per vibrator element, in document order.
 // Records already in `descs` are never changed. Returns 0 when the file was parsed and has a root

@@ -21,3 +21,5 @@ static_assert(offsetof(VibratorTypeInfo, mDescPath) == 48);
 #pragma GCC diagnostic pop
 #endif
 static_assert(sizeof(VibratorTypeInfo) == 72 + sizeof(std::string));
+// The check that callers apply to a declaration of their own passes the library's own.
+static_assert(KelVibratorTypeInfoFits<VibratorTypeInfo>());

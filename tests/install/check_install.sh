@@ -56,15 +56,19 @@ unset PKG_CONFIG_PATH
 [ "$(pkg-config --modversion kel_vibrator_desc)" = "$version" ] ||
     fail "pkg-config gives version $(pkg-config --modversion kel_vibrator_desc), not $version"
 # Builds SOURCE into OUT against the installed tree: with pkg-config, the way a Makefile would use
-# it, or with find_package, from a CMake project of the consumer's own.
+# it, or with find_package, from a CMake project of the consumer's own. A consumer builds with
+# the warnings that a HAL's build turns on, as errors.
+warnings="-Wall -Wextra -Werror"
 build_with_pkg_config() {
     # shellcheck disable=SC2046,SC2086
-    $cxx $cxxflags -std=c++17 "$1" -o "$2" $(pkg-config --cflags --libs kel_vibrator_desc) \
-        -Wl,-rpath,"$prefix/$libdir" || fail "building $1 with pkg-config"
+    $cxx $cxxflags $warnings -std=c++17 "$1" -o "$2" \
+        $(pkg-config --cflags --libs kel_vibrator_desc) -Wl,-rpath,"$prefix/$libdir" ||
+        fail "building $1 with pkg-config"
 }
 build_with_find_package() {
     cmake -S "$source/tests/install/consumer" -B "$2" -DCONSUMER_SOURCE="$1" \
-        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_CXX_FLAGS="$cxxflags $warnings" \
         ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"} \
         >"$work/configure.log" 2>&1 || fail "configuring $1: $(cat "$work/configure.log")"
     cmake --build "$2" >"$work/build.log" 2>&1 ||
@@ -93,6 +97,27 @@ build_with_pkg_config "$work/readme_caller.cpp" "$work/readme-pkg-config"
 check_readme_caller "$work/readme-pkg-config"
 build_with_find_package "$work/readme_caller.cpp" "$work/readme-build"
 check_readme_caller "$work/readme-build/consumer"
+
+# README's pkg-config recipe, as written with DIR the prefix: the program finds the library
+# through its RUNPATH; without the -rpath line, through LD_LIBRARY_PATH.
+awk '/pkg-config --cflags --libs kel_vibrator_desc/ { found = 1 } /^```sh$/ { block = "" }
+     /^```$/ { if (found) { printf "%s", block; exit } block = "" }
+     { block = block $0 "\n" }' "$source/README.md" | sed 1d >"$work/recipe.sh"
+grep -q '^c++ .*my_hal.cpp' "$work/recipe.sh" ||
+    fail "README has no pkg-config recipe: $(cat "$work/recipe.sh")"
+unset LD_LIBRARY_PATH
+sed -e "s|DIR/lib|$prefix/$libdir|g" -e "s|^c++ |$cxx $cxxflags $warnings |" \
+    -e "s|my_hal.cpp|$work/readme_caller.cpp|" -e "s|-o my_hal|-o $work/recipe-rpath|" \
+    "$work/recipe.sh" >"$work/recipe-rpath.sh"
+sh -eu "$work/recipe-rpath.sh" || fail "README's pkg-config recipe: $(cat "$work/recipe-rpath.sh")"
+check_readme_caller "$work/recipe-rpath"
+sed -e 's|-Wl,-rpath,[^ ]*||' -e "s|-o $work/recipe-rpath|-o $work/recipe-env|" \
+    "$work/recipe-rpath.sh" >"$work/recipe-env.sh"
+sh -eu "$work/recipe-env.sh" || fail "README's pkg-config recipe without -rpath"
+! readelf -d "$work/recipe-env" | grep -q 'R\(UN\)\?PATH' || fail "recipe-env has a RUNPATH"
+export LD_LIBRARY_PATH="$prefix/$libdir"
+check_readme_caller "$work/recipe-env"
+unset LD_LIBRARY_PATH
 
 # The installed tool, where it was built, runs from the prefix and knows its version.
 [ -e "$prefix/bin/vibdesc" ] || { echo "no vibdesc in this build"; exit 0; }
