@@ -7,18 +7,20 @@
 namespace vibdesc {
 namespace {
 
-// Line `number` (from 1) of `text`, without its line end.
+// Line `number` (from 1) of `text`, without its line end: LF, CR LF or a lone CR, as lint counts
+// lines.
 std::string_view LineOf(const std::string& text, long number) {
+    const auto endOf = [&text](size_t from) {
+        const size_t end = text.find_first_of("\r\n", from);
+        return end == std::string::npos ? text.size() : end;
+    };
     size_t begin = 0;
     for (long line = 1; line < number; ++line) {
-        begin = text.find('\n', begin);
-        if (begin == std::string::npos) return {};
-        ++begin;
+        begin = endOf(begin);
+        if (begin == text.size()) return {};
+        begin += text.compare(begin, 2, "\r\n") == 0 ? 2 : 1;
     }
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    if (end > begin && text[end - 1] == '\r') --end;
-    return std::string_view(text).substr(begin, end - begin);
+    return std::string_view(text).substr(begin, endOf(begin) - begin);
 }
 
 // "   3 | <v TYPE=...>" and "     |     ^" under the column in characters; tabs kept, so that the

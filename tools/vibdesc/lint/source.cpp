@@ -135,6 +135,14 @@ bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether the byte at `at` ends a line: LF, or a CR that no LF follows. XML reads a lone CR as a
+// line end, as editors and the language server do; counted by LF alone, a file with CR line ends
+// would be one line.
+bool EndsLine(const std::string& text, std::size_t at) {
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
 bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
     return at <= text.size() && text.compare(at, n, prefix) == 0;
@@ -171,7 +179,7 @@ void Convert(ParsedFile& file, const char* encoding) {
     }
     file.lineStarts.assign(1, 0);
     for (std::size_t i = 0; i < file.convertedText.size(); ++i) {
-        if (file.convertedText[i] == '\n') file.lineStarts.push_back(file.convertedFrom[i + 1]);
+        if (EndsLine(file.convertedText, i)) file.lineStarts.push_back(file.convertedFrom[i + 1]);
     }
 }
 
@@ -520,7 +528,7 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     file.messages.clear();  // libxml2's notes on opening the file are no parse's
     file.lineStarts.push_back(0);
     for (std::size_t i = 0; i < file.text.size(); ++i) {
-        if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
+        if (EndsLine(file.text, i)) file.lineStarts.push_back(i + 1);
     }
     if (file.text.empty()) {
         // libxml2 makes no parser for no bytes; its parse of an empty file says this.

@@ -36,7 +36,7 @@ std::size_t LineEnd(const Document& document, std::size_t line) {
     return end;
 }
 
-// Lint's own line and column (LF alone ends its lines) as a byte.
+// Lint's own line and column (LF, CR LF or a lone CR end its lines) as a byte.
 std::size_t LintOffset(const ParsedFile& file, long line, long column) {
     if (file.lineStarts.empty()) return 0;
     const std::size_t index =

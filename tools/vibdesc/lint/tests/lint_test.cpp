@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1328,6 +1329,44 @@ TEST(LintChecks, ColumnsCountBytesBehindAByteOrderMark) {
 
 // libxml2 counts lines within an entity's text and, in a file that it converts to UTF-8, counts
 // bytes of the converted text: each diagnostic still names the file's own line.
+// A CR LF and a lone CR each end a line, as LF does and as the language server counts them: a
+// file with CR line ends was one line, every finding on line 1. libxml2's own complaint, the
+// findings of the checks and --show-source's line all count so.
+TEST(LintChecks, CrLfAndALoneCrEndLinesAsLfDoes) {
+    const std::string findings =
+            "<vibrators>\n<v TYPE=\"A\" PLATFORM=\"p\" SAMPLE_RAET=\"1\"/>\n\n"
+            "<v TYPE=\"B\" PLATFORM=\"p\" COLOR=\"red\">\n<LRA><F0>1x</F0></LRA></v>\n"
+            "</vibrators>\n";
+    const std::string notWellFormed = "<vibrators>\n\n</vibrators>\n<after/>\n";
+    const auto withLineEnd = [](const std::string& lf, const char* end) {
+        std::string text;
+        for (const char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+        return text;
+    };
+    const auto places = [](const std::vector<Diagnostic>& diagnostics) {
+        std::vector<std::tuple<long, long, std::string>> found;
+        for (const Diagnostic& d : diagnostics) {
+            found.emplace_back(d.where.line, d.where.column, d.check);
+        }
+        return found;
+    };
+    const auto expected = places(LintXml(findings));
+    ASSERT_EQ(expected.size(), 3u) << Messages(LintXml(findings));
+    const auto syntax = places(LintXml(notWellFormed));
+    ASSERT_EQ(syntax.size(), 1u);
+    EXPECT_EQ(std::get<0>(syntax[0]), 4);  // libxml2's "Extra content" at <after/>
+    for (const char* end : {"\r\n", "\r"}) {
+        const std::string text = withLineEnd(findings, end);
+        EXPECT_EQ(places(LintXml(text)), expected) << Messages(LintXml(text));
+        EXPECT_EQ(places(LintXml(withLineEnd(notWellFormed, end))), syntax);
+        const TempFile file(text);
+        const ToolRun run = RunLint({"--show-source", file.path()});
+        EXPECT_NE(run.out.find(" 4 | <v TYPE=\"B\" PLATFORM=\"p\" COLOR=\"red\">\n"),
+                  std::string::npos)
+                << run.out;
+    }
+}
+
 TEST(LintChecks, LinesAreTheFilesOwn) {
     struct PlaceCase {
         const char* name;
