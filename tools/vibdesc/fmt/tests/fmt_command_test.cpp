@@ -95,13 +95,15 @@ TEST(FmtCommand, RefusesAndLeavesUntouchedWhatIsNotReadToItsEnd) {
 }
 
 TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
-    const TempFile file("<r>\n<v TYPE=\"A\"><BOUNDARY>\n  <B>1;2</B></BOUNDARY></v></r>");
-    const ToolRun run = RunVibdesc({"fmt", file.path()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\n            <B>1;2</B>\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "vibdesc fmt: " + file.path() +
-                               ":3:3: <B> kept as written: its numbers are parted by something "
-                               "other than one comma\n");
+    for (const std::string list : {"<B>1;2</B>", "<B>1,</B>"}) {
+        const TempFile file("<r>\n<v TYPE=\"A\"><BOUNDARY>\n  " + list + "</BOUNDARY></v></r>");
+        const ToolRun run = RunVibdesc({"fmt", file.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("\n            " + list + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "vibdesc fmt: " + file.path() +
+                                   ":3:3: <B> kept as written: its numbers are parted by "
+                                   "something other than one comma\n");
+    }
 }
 
 // The outward sign of the promise, seen through the other commands: diff finds nothing, and dump

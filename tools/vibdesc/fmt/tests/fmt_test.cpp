@@ -182,6 +182,34 @@ TEST(FmtLayout, LongListsFillTheWidth) {
     EXPECT_EQ(Check(input), "");
 }
 
+// A list that fits stays on its tag's line up to the last column, also where the start tag ends
+// past the middle of the line and a list one column longer goes one step in on the next line.
+TEST(FmtLayout, AListThatEndsAtTheWidthStaysOnItsTagsLine) {
+    const std::string numbers = "1000,2000,3000,4000,5000";  // laid out, 28 columns
+    for (const std::size_t over : {0, 1}) {
+        // Sixteen columns of indentation, then a start tag ending at column 68 (69 when over).
+        const std::string tag = "<w NOTE=\"" + std::string(41 + over, 'a') + "\">";
+        const std::string input =
+                "<r><v TYPE=\"A\"><AWAVE><Fs48>" + tag + numbers + "</w></Fs48></AWAVE></v></r>";
+        const Formatted formatted = FormatText(input);
+        ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+        const std::string oneLine =
+                std::string(16, ' ') + tag + "1000, 2000, 3000, 4000, 5000</w>\n";
+        const std::string wrapped = std::string(16, ' ') + tag + "\n" + std::string(20, ' ') +
+                                    "1000, 2000, 3000, 4000, 5000\n" + std::string(16, ' ') +
+                                    "</w>\n";
+        if (over == 0) {
+            EXPECT_EQ(oneLine.size(), kFmtWidth + 1);
+            EXPECT_NE(formatted.layout.text.find(oneLine), std::string::npos)
+                    << formatted.layout.text;
+        } else {
+            EXPECT_NE(formatted.layout.text.find(wrapped), std::string::npos)
+                    << formatted.layout.text;
+        }
+        EXPECT_EQ(Check(input), "");
+    }
+}
+
 struct KeptCase {
     const char* name;
     const char* section;  // the element's parent inside the vibrator, or ""
@@ -207,6 +235,7 @@ TEST(FmtLayout, KeepsElementsWhoseReadingDependsOnTheirLayout) {
              "text stands"},
             {"a number list opening with blanks and a CR", "BOUNDARY", "<B> \r\n1 2</B>",
              "one comma"},
+            {"a trailing comma", "BOUNDARY", "<B>1,</B>", "one comma"},
     };
     for (const KeptCase& c : cases) {
         const std::string section = c.section;
@@ -318,6 +347,15 @@ TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
                     << c.a << " / " << c.b << ": " << difference;
         }
     }
+    // The loader's progress line names the path it reads, and nothing else tells these two
+    // readings of one text apart.
+    const std::string text = "<r><v TYPE=\"A\"/></r>";
+    MemoryText other;
+    Reading a;
+    Reading b;
+    ASSERT_TRUE(ReadText(memory, text, a));
+    ASSERT_TRUE(ReadText(other, text, b));
+    EXPECT_EQ(ReadingDifference(a, b).rfind("log line 1 (", 0), 0u) << ReadingDifference(a, b);
 }
 
 // The promise on every description file of the tree: the examples, the fixtures of every test,

@@ -288,6 +288,7 @@ TEST(LintChecks, AttributeValues) {
             {"padded true", Vibrator(R"(SUPPORT_SLICE_PLAY=" true")"), {{3, "flag-read-as-false"}}},
             {"False", Vibrator(R"(WEAK_VIBRATOR="False")"), {{3, "flag-spelling"}}},
             {"no for false", Vibrator(R"(SUPPORT_SLICE_PLAY="no")"), {{3, "flag-spelling"}}},
+            {"0 for false", Vibrator(R"(WEAK_VIBRATOR="0")"), {{3, "flag-spelling"}}},
             {"haptic time without the flag",
              Vibrator(R"(GG_ON_HAPTIC_MS="30")"),
              {{3, "on-haptic-ms-ignored"}}},
@@ -1154,12 +1155,14 @@ TEST(LintCommand, ExitStatus) {
     const TempFile clean(kClean);
     const TempFile warning(kWarning);
     const TempFile error(kError);
+    const TempFile falseAsZero(File(Vibrator(R"(WEAK_VIBRATOR="0")")));
     const struct {
         std::vector<std::string> args;
         int status;
     } cases[] = {
             {{clean.path()}, 0},
             {{warning.path()}, 0},
+            {{falseAsZero.path()}, 0},
             {{"--werror", warning.path()}, 1},
             {{clean.path(), error.path()}, 1},
             {{"--format", "json", error.path()}, 1},
@@ -1324,6 +1327,12 @@ TEST(LintChecks, ColumnsCountBytesBehindAByteOrderMark) {
                 LintXml(prefix + "<r><v TYPE=\"\xc3\xa9\" PLATFORM=\"p\" DESC_VER=\"1x\"/></r>");
         ASSERT_EQ(value.size(), 1u) << Messages(value);
         EXPECT_EQ(value[0].where.column, 41) << value[0].message;
+        // The byte right behind the mark is the first column.
+        const std::vector<Diagnostic> first = LintXml(prefix + "<v PLATFORM=\"p\"/>");
+        ASSERT_EQ(first.size(), 1u) << Messages(first);
+        EXPECT_EQ(first[0].check, "no-vibrators");
+        EXPECT_EQ(first[0].where.column, 1) << first[0].message;
+        EXPECT_EQ(first[0].where.characterColumn, 1) << first[0].message;
     }
 }
 
