@@ -22,6 +22,16 @@ struct ToolRun {
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "",
                    const std::string& input = "");
 
+// Runs `vibdesc args...` in a working folder made for the run, which it must leave empty, for a
+// command that writes files (plot, fmt): a fault that wrote into the working folder then reaches
+// no folder but the test's own, and fails the test. Names in `args` are absolute.
+ToolRun RunVibdescApart(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same as a user who may write only where anyone may (nobody, who may still read every file,
+// when the tests run as root): for a run that names a file in a system folder (/dev/stdin,
+// /dev/full), beside which a faulty output would otherwise land.
+ToolRun RunVibdescUnprivileged(const std::vector<std::string>& args, const std::string& input = "");
+
 // The same for a program of the tests' own choosing: `argv[0]` is its path.
 ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir = "",
                    const std::string& input = "");
