@@ -1331,6 +1331,23 @@ TEST(Plot, FolderRemovesNothingButItsOwnEarlierPictures) {
         EXPECT_EQ(ReadFile(dir / "pics/005-OLD.svg"), c.old == Old::kInput ? description : "mine");
         EXPECT_EQ(std::filesystem::is_symlink(dir / "pics/005-OLD.svg"), c.old == Old::kLink);
     }
+
+    // A link under a listed name that this run draws again leads to a file that no index listed:
+    // it is replaced only as `-o FILE` through a link would be, with --overwrite.
+    const TempDir dir;
+    ASSERT_EQ(RunVibdescApart({"plot", kSlots, "-o", dir / "pics/"}).status, 0);
+    std::ofstream(dir / "mine.svg") << "mine";
+    std::filesystem::remove(dir / "pics/002-SECOND.svg");
+    std::filesystem::create_symlink("../mine.svg", dir / "pics/002-SECOND.svg");
+    const ToolRun refused = RunVibdescApart({"plot", kSlots, "-o", dir / "pics/"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "002-SECOND.svg exists and is not a picture that vibdesc"))
+            << refused.err;
+    EXPECT_EQ(ReadFile(dir / "mine.svg"), "mine");
+    const ToolRun forced = RunVibdescApart({"plot", kSlots, "-o", dir / "pics/", "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pics/002-SECOND.svg"));
+    EXPECT_TRUE(Contains(ReadFile(dir / "mine.svg"), "SECOND"));
 }
 
 // --compare shares a vibrator's amplitude scale over both readings unless asked not to: a weak
