@@ -73,6 +73,12 @@ bool MayWrite(const char* command, const OutputGuard& guard, const std::string& 
                      command, path.c_str());
         return false;
     }
+    // An earlier index vouches for the file under its name, not for one that a link there leads
+    // to: that one is replaced, through the link, only as `-o FILE` through a link would be.
+    struct stat name {};
+    if (listedAsOwn && (::lstat(path.c_str(), &name) != 0 || S_ISLNK(name.st_mode))) {
+        listedAsOwn = false;
+    }
     if (!S_ISREG(info.st_mode) || listedAsOwn || guard.overwrite || HasWrittenMark(path)) {
         return true;
     }

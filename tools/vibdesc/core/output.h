@@ -38,7 +38,8 @@ bool HasWrittenMark(const std::string& file);
 
 // Whether `path` may be written: not one of the inputs, and a new file, not a regular file (a
 // device, a pipe), a file with kWrittenMark, one that `listedAsOwn` (an earlier index of
-// vibdesc's listed it), or --overwrite. Says on stderr why not ("vibdesc <command>: ...").
+// vibdesc's listed it; a symbolic link under that name does not count), or --overwrite. Says on
+// stderr why not ("vibdesc <command>: ...").
 bool MayWrite(const char* command, const OutputGuard& guard, const std::string& path,
               bool listedAsOwn = false);
 

@@ -32,10 +32,11 @@ struct Outcome {
     std::string firstBytes;  // the start of stdout, where it was a pipe
 };
 
-// Starts vibdesc with standard input from `input`, stderr into `errPath` and standard output to
-// `outFd`, with SIGPIPE at its default, as a shell gives it.
-pid_t Start(const std::vector<std::string>& args, const std::string& input, int outFd,
-            const std::string& errPath, int closeInChild = -1) {
+// Starts vibdesc in the folder `workDir` with standard input from `input`, stderr into `errPath`
+// and standard output to `outFd`, with SIGPIPE at its default, as a shell gives it.
+pid_t Start(const std::vector<std::string>& args, const std::string& workDir,
+            const std::string& input, int outFd, const std::string& errPath,
+            int closeInChild = -1) {
     std::vector<std::string> argv = {VIBDESC_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -48,7 +49,7 @@ pid_t Start(const std::vector<std::string>& args, const std::string& input, int 
         const int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (closeInChild >= 0) ::close(closeInChild);
         if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::chdir(VIBDESC_SOURCE_DIR) != 0) {
+            ::chdir(workDir.c_str()) != 0) {
             ::_exit(127);
         }
         ::execv(pointers[0], pointers.data());
@@ -64,9 +65,9 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs vibdesc with standard output the file `outPath` (/dev/full, say).
-Outcome RunInto(const std::vector<std::string>& args, const std::string& outPath,
-                const std::string& input = "/dev/null") {
+// Runs vibdesc in `workDir` with standard output the file `outPath` (/dev/full, say).
+Outcome RunInto(const std::vector<std::string>& args, const std::string& workDir,
+                const std::string& outPath, const std::string& input = "/dev/null") {
     const TempFile err("");
     Outcome outcome;
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -74,16 +75,16 @@ Outcome RunInto(const std::vector<std::string>& args, const std::string& outPath
         ADD_FAILURE() << outPath << ": " << std::strerror(errno);
         return outcome;
     }
-    const pid_t pid = Start(args, input, out, err.path());
+    const pid_t pid = Start(args, workDir, input, out, err.path());
     ::close(out);
     outcome.status = Wait(pid);
     outcome.err = ReadFile(err.path());
     return outcome;
 }
 
-// Runs vibdesc with standard output a pipe whose reader takes a few bytes and goes away, as
-// `| head -c 64` does.
-Outcome RunIntoClosedPipe(const std::vector<std::string>& args) {
+// Runs vibdesc in `workDir` with standard output a pipe whose reader takes a few bytes and goes
+// away, as `| head -c 64` does.
+Outcome RunIntoClosedPipe(const std::vector<std::string>& args, const std::string& workDir) {
     const TempFile err("");
     Outcome outcome;
     int ends[2];
@@ -91,7 +92,7 @@ Outcome RunIntoClosedPipe(const std::vector<std::string>& args) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return outcome;
     }
-    const pid_t pid = Start(args, "/dev/null", ends[1], err.path(), ends[0]);
+    const pid_t pid = Start(args, workDir, "/dev/null", ends[1], err.path(), ends[0]);
     ::close(ends[1]);
     char buffer[64];
     const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
@@ -142,9 +143,11 @@ class FailedWrite : public ::testing::Test {
 // Every command and every output form, onto a full device: exit status 2, the tool's words on
 // stderr once, and never the verdict a write that went through would have given.
 TEST_F(FailedWrite, EveryCommandOntoAFullDeviceExitsTwoAndSaysSo) {
-    std::ifstream example(kExample, std::ios::binary);
-    std::string retuned((std::istreambuf_iterator<char>(example)),
-                        std::istreambuf_iterator<char>());
+    // The commands that write files read a copy: a fault that wrote onto their input or beside
+    // it stays in the test's folder.
+    const std::string example = dir_ + "/vibrators.xml";
+    fs::copy_file(kExample, example);
+    std::string retuned = ReadFile(example);
     retuned.replace(retuned.find("SAMPLE_RATE=\"48000\""), 19, "SAMPLE_RATE=\"16000\"");
     const std::string changed = dir_ + "/retuned.xml";
     WriteText(changed, retuned);
@@ -168,11 +171,11 @@ TEST_F(FailedWrite, EveryCommandOntoAFullDeviceExitsTwoAndSaysSo) {
             {{"lint", "--format", "json", kExample}, "vibdesc lint"},
             {{"lint", "--explain", "xml-syntax"}, "vibdesc lint"},
             {{"lint", "--list-checks"}, "vibdesc lint"},
-            {{"plot", kExample, "-o", "-"}, "vibdesc plot"},
-            {{"plot", "--compare", kExample, changed, "-o", "-"}, "vibdesc plot"},
+            {{"plot", example, "-o", "-"}, "vibdesc plot"},
+            {{"plot", "--compare", example, changed, "-o", "-"}, "vibdesc plot"},
             {{"diff", kExample, changed}, "vibdesc diff"},
             {{"diff", "--format", "json", kExample, kExample}, "vibdesc diff"},
-            {{"fmt", kExample}, "vibdesc fmt"},
+            {{"fmt", example}, "vibdesc fmt"},
             {{"fmt", "--check", unlaid}, "vibdesc fmt"},
             {{"schema"}, "vibdesc schema"},
             {{"schema", "--relaxng"}, "vibdesc schema"},
@@ -196,9 +199,9 @@ TEST_F(FailedWrite, EveryCommandOntoAFullDeviceExitsTwoAndSaysSo) {
         for (const std::string& arg : c.args) shown += arg + " ";
         SCOPED_TRACE(shown);
         // Each case writes something where it can: onto a full device, that write fails.
-        const Outcome written = RunInto(c.args, dir_ + "/out", c.input);
+        const Outcome written = RunInto(c.args, dir_, dir_ + "/out", c.input);
         ASSERT_FALSE(ReadFile(dir_ + "/out").empty()) << written.err;
-        const Outcome full = RunInto(c.args, "/dev/full", c.input);
+        const Outcome full = RunInto(c.args, dir_, "/dev/full", c.input);
         EXPECT_EQ(full.status, 2) << full.err;
         const size_t at = full.err.find(c.who + said);
         EXPECT_NE(at, std::string::npos) << full.err;
@@ -280,16 +283,18 @@ TEST_F(FailedWrite, AReaderThatGoesAwayEndsTheCommandQuietly) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);
-        const Outcome outcome = RunIntoClosedPipe(args);
+        const Outcome outcome = RunIntoClosedPipe(args, dir_);
         EXPECT_FALSE(outcome.firstBytes.empty());
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err, "");
     }
 }
 
-// A picture onto a device that is full is a failed write, in plot's words about the file.
+// A picture onto a device that is full is a failed write, in plot's words about the file. The run
+// may not write into /dev: a fault that replaced the device as it replaces a file fails here, and
+// the device stays.
 TEST_F(FailedWrite, APictureOntoAFullDeviceExitsTwo) {
-    const ToolRun full = RunVibdesc({"plot", kExample, "-o", "/dev/full"});
+    const ToolRun full = RunVibdescUnprivileged({"plot", kExample, "-o", "/dev/full"});
     EXPECT_EQ(full.status, 2);
     EXPECT_EQ(full.err, "vibdesc plot: cannot write /dev/full: No space left on device\n");
 }
@@ -300,7 +305,7 @@ TEST_F(FailedWrite, APictureOntoAFullDeviceExitsTwo) {
 TEST_F(FailedWrite, AnEarlierPictureThatCannotBeRemovedIsAFailure) {
     if (::geteuid() != 0) GTEST_SKIP() << "the pictures of another user need root to set up";
     const std::string folder = dir_ + "/pictures/";
-    const ToolRun first = RunVibdesc({"plot", kExample, "-o", folder});
+    const ToolRun first = RunVibdescApart({"plot", kExample, "-o", folder});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(::chown((folder + "index.html").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
@@ -364,7 +369,7 @@ TEST_F(FullFileSystem, AFailedWriteLeavesTheEarlierFileWhole) {
     const std::string large = dir_ + "/large.xml";
     WriteText(large, LargeFile(40, 300));
     const std::string picture = mount_ + "/out.svg";
-    const ToolRun first = RunVibdesc({"plot", kExample, "-o", picture});
+    const ToolRun first = RunVibdescApart({"plot", kExample, "-o", picture});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string before = ReadFile(picture);
     const std::string unlaid = mount_ + "/unlaid.xml";
@@ -372,12 +377,12 @@ TEST_F(FullFileSystem, AFailedWriteLeavesTheEarlierFileWhole) {
     WriteText(unlaid, unlaidText);
     Fill();
 
-    const ToolRun plot = RunVibdesc({"plot", large, "-o", picture});
+    const ToolRun plot = RunVibdescApart({"plot", large, "-o", picture});
     EXPECT_EQ(plot.status, 2);
     EXPECT_EQ(plot.err, "vibdesc plot: cannot write " + picture + ": No space left on device\n");
     EXPECT_TRUE(ReadFile(picture) == before) << "the earlier picture changed";
 
-    const ToolRun fmt = RunVibdesc({"fmt", "-i", unlaid});
+    const ToolRun fmt = RunVibdescApart({"fmt", "-i", unlaid});
     EXPECT_EQ(fmt.status, 2);
     EXPECT_NE(fmt.err.find("cannot rewrite: No space left on device; left untouched"),
               std::string::npos)
@@ -392,12 +397,12 @@ TEST_F(FullFileSystem, AFolderThatRunsOutOfRoomHoldsNoPartOfAPicture) {
     const std::string large = dir_ + "/large.xml";
     WriteText(large, LargeFile(60, 300));
     const std::string folder = mount_ + "/pictures/";
-    const ToolRun first = RunVibdesc({"plot", kExample, "-o", folder});
+    const ToolRun first = RunVibdescApart({"plot", kExample, "-o", folder});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string index = ReadFile(folder + "index.html");
     Fill();
 
-    const ToolRun plot = RunVibdesc({"plot", large, "-o", folder});
+    const ToolRun plot = RunVibdescApart({"plot", large, "-o", folder});
     EXPECT_EQ(plot.status, 2);
     EXPECT_NE(plot.err.find("No space left on device"), std::string::npos) << plot.err;
     EXPECT_TRUE(ReadFile(folder + "index.html") == index) << "the earlier index changed";

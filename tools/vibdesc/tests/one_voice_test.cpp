@@ -107,7 +107,13 @@ TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
 // Every wrong value of every option, and the other usage faults, in the tool's own words: the
 // command's name first, the option and the value, no enumeration taken by its number.
 TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
-    const std::string good = "examples/vibrators.xml";
+    // A copy of the example, run in its folder: a plot that went ahead despite a fault in its
+    // usage draws there, never into the source tree.
+    char pattern[] = "/tmp/vibdesc-voice-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string good = dir + "/vibrators.xml";
+    std::filesystem::copy_file(std::string(VIBDESC_SOURCE_DIR) + "/examples/vibrators.xml", good);
     const struct {
         std::vector<std::string> args;
         std::string said;  // the first line of stderr, after "vibdesc <command>: "
@@ -162,13 +168,14 @@ TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
         std::string shown;
         for (const std::string& arg : c.args) shown += arg + " ";
         SCOPED_TRACE(shown);
-        const ToolRun run = RunVibdesc(c.args);
+        const ToolRun run = RunVibdesc(c.args, dir);
         EXPECT_EQ(run.status, 2);
         const std::string command = "vibdesc " + c.args[0];
         EXPECT_EQ(run.err, command + ": " + c.said + "\nRun '" + command +
                                    " --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
+    std::filesystem::remove_all(dir);
 }
 
 // Each command's --help lists every option it takes, its exit statuses, and no noise of the
@@ -206,9 +213,10 @@ TEST(OneVoice, EveryHelpListsItsOptionsAndExitStatuses) {
     }
 }
 
-// Runs `vibdesc args...` with standard input one end of a socket pair, as an editor or a service
-// may give it, down which `input` is sent; stdout is kept, stderr goes to the test's.
-ToolRun RunWithSocketInput(const std::vector<std::string>& args, const std::string& input) {
+// Runs `vibdesc args...` in `workDir` with standard input one end of a socket pair, as an editor
+// or a service may give it, down which `input` is sent; stdout is kept, stderr goes to the test's.
+ToolRun RunWithSocketInput(const std::vector<std::string>& args, const std::string& workDir,
+                           const std::string& input) {
     ToolRun run;
     int sockets[2];
     int out[2];
@@ -221,7 +229,7 @@ ToolRun RunWithSocketInput(const std::vector<std::string>& args, const std::stri
         ::close(sockets[1]);
         ::close(out[0]);
         ::close(out[1]);
-        if (::chdir(VIBDESC_SOURCE_DIR) != 0) ::_exit(127);
+        if (::chdir(workDir.c_str()) != 0) ::_exit(127);
         std::vector<char*> argv{const_cast<char*>(VIBDESC_PATH)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -260,11 +268,14 @@ TEST(OneVoice, StandardInputThatIsASocketReadsAsAPipeDoes) {
             {{"plot", "-", "-o", "-"}, 0, "<svg"},
             {{"fmt", "-"}, 0, "<vibrators>"},
     };
+    char pattern[] = "/tmp/vibdesc-voice-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
     for (const auto& c : cases) {
-        const ToolRun run = RunWithSocketInput(c.args, example);
+        const ToolRun run = RunWithSocketInput(c.args, pattern, example);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_NE(run.out.find(c.part), std::string::npos) << c.args[0] << ": " << run.out;
     }
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,54 @@ ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& work
     std::vector<std::string> argv = {VIBDESC_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, workDir, input);
+}
+
+namespace {
+
+// Runs `argv` in a working folder of its own, and fails the test for anything left there.
+ToolRun RunInAFolderOfItsOwn(const std::vector<std::string>& argv, const std::string& input) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vibdesc-work-XXXXXX";
+    if (::mkdtemp(&folder[0]) == nullptr) {
+        ADD_FAILURE() << "cannot create a working folder: " << std::strerror(errno);
+        return {};
+    }
+    const ToolRun run = RunProgram(argv, folder, input);
+    std::string left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        left += " " + entry.path().filename().string();
+    }
+    EXPECT_EQ(left, "") << "the run wrote into its working folder";
+    std::filesystem::remove_all(folder, error);
+    return run;
+}
+
+}  // namespace
+
+ToolRun RunVibdescApart(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> argv = {VIBDESC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunInAFolderOfItsOwn(argv, input);
+}
+
+ToolRun RunVibdescUnprivileged(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> argv;
+    // Reading anything as root did keeps a build in root's home, or behind a folder of mode 700,
+    // within reach; only the power to write where root may is gone.
+    if (::geteuid() == 0) {
+        argv = {"/usr/bin/setpriv",
+                "--reuid=65534",
+                "--regid=65534",
+                "--clear-groups",
+                "--inh-caps=+dac_read_search",
+                "--ambient-caps=+dac_read_search",
+                "--"};
+    }
+    argv.push_back(VIBDESC_PATH);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunInAFolderOfItsOwn(argv, input);
 }
 
 ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir,

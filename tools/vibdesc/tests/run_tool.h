@@ -17,10 +17,21 @@ struct ToolRun {
     long peakKiB = 0;  // the child's peak resident memory
 };
 
-// Runs `vibdesc args...` in `workDir` (the source tree when empty), with stdin from `input` (a
-// file's path), or closed when it is empty.
+// Runs `vibdesc args...` in `workDir` (the source tree when empty: for the commands that write no
+// file), with stdin from `input` (a file's path), or closed when it is empty.
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir = "",
                    const std::string& input = "");
+
+// Runs `vibdesc args...` in a working folder made for the run, which it must leave empty, for a
+// command that writes files (plot, fmt): a fault that wrote into the working folder then reaches
+// no folder but the test's own, and fails the test. Names in `args` are absolute: a relative
+// one names nothing there.
+ToolRun RunVibdescApart(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same as a user who may write only where anyone may (nobody, who may still read every file,
+// when the tests run as root): for a run that names a file in a system folder (/dev/stdin,
+// /dev/full), beside which a faulty output would otherwise land.
+ToolRun RunVibdescUnprivileged(const std::vector<std::string>& args, const std::string& input = "");
 
 // The same for a program of the tests' own choosing: `argv[0]` is its path.
 ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir = "",

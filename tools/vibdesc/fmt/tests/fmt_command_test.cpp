@@ -23,11 +23,11 @@ mode_t ModeOf(const std::string& path) {
 
 TEST(FmtCommand, PrintsTheLayoutOfAFileAndOfStandardInput) {
     const TempFile file(kUnformatted);
-    ToolRun run = RunVibdesc({"fmt", file.path()});
+    ToolRun run = RunVibdescApart({"fmt", file.path()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kFormatted);
     EXPECT_EQ(run.err, "");
-    run = RunVibdesc({"fmt", "-"}, "", file.path());
+    run = RunVibdescApart({"fmt", "-"}, file.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kFormatted);
     EXPECT_EQ(ReadFile(file.path()), kUnformatted);
@@ -36,14 +36,14 @@ TEST(FmtCommand, PrintsTheLayoutOfAFileAndOfStandardInput) {
 TEST(FmtCommand, CheckPrintsAUnifiedDiffAndFailsOnlyOutOfLayout) {
     const TempFile unformatted(kUnformatted);
     const TempFile formatted(kFormatted);
-    ToolRun run = RunVibdesc({"fmt", "--check", formatted.path(), unformatted.path()});
+    ToolRun run = RunVibdescApart({"fmt", "--check", formatted.path(), unformatted.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "--- " + unformatted.path() + "\n+++ " + unformatted.path() +
                                " (formatted)\n@@ -1,1 +1,7 @@\n-" + kUnformatted + "\n+<r>\n" +
                                "+    <v TYPE=\"A\">\n+        <LRA>\n+            <F0>1</F0>\n" +
                                "+        </LRA>\n+    </v>\n+</r>\n");
     EXPECT_EQ(ReadFile(unformatted.path()), kUnformatted);
-    run = RunVibdesc({"fmt", "--check", formatted.path()});
+    run = RunVibdescApart({"fmt", "--check", formatted.path()});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "");
 }
@@ -53,7 +53,7 @@ TEST(FmtCommand, InPlaceReplacesTheFileAndKeepsItsMode) {
     ASSERT_EQ(::chmod(file.path().c_str(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(::stat(file.path().c_str(), &before), 0);
-    const ToolRun run = RunVibdesc({"fmt", "-i", file.path()});
+    const ToolRun run = RunVibdescApart({"fmt", "-i", file.path()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(file.path()), kFormatted);
@@ -63,7 +63,7 @@ TEST(FmtCommand, InPlaceReplacesTheFileAndKeepsItsMode) {
     EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not renamed over";
     // Nothing is left beside it.
     const std::string folder = file.path().substr(0, file.path().rfind('/'));
-    const ToolRun again = RunVibdesc({"fmt", "--in-place", file.path()});
+    const ToolRun again = RunVibdescApart({"fmt", "--in-place", file.path()});
     EXPECT_EQ(again.status, 0) << again.err;
     struct stat unchanged {};
     ASSERT_EQ(::stat(file.path().c_str(), &unchanged), 0);
@@ -81,7 +81,7 @@ TEST(FmtCommand, RefusesAndLeavesUntouchedWhatIsNotReadToItsEnd) {
     for (const auto& c : cases) {
         const TempFile file(c.text);
         for (const char* option : {"-i", "--check", "--"}) {
-            const ToolRun run = RunVibdesc({"fmt", option, file.path()});
+            const ToolRun run = RunVibdescApart({"fmt", option, file.path()});
             EXPECT_EQ(run.status, 1) << option << " " << c.text;
             EXPECT_EQ(run.out, "") << option;
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -89,7 +89,7 @@ TEST(FmtCommand, RefusesAndLeavesUntouchedWhatIsNotReadToItsEnd) {
             EXPECT_EQ(ReadFile(file.path()), c.text);
         }
     }
-    const ToolRun missing = RunVibdesc({"fmt", "no/such/file.xml"});
+    const ToolRun missing = RunVibdescApart({"fmt", "no/such/file.xml"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "vibdesc fmt: no/such/file.xml: no such file\n");
 }
@@ -97,7 +97,7 @@ TEST(FmtCommand, RefusesAndLeavesUntouchedWhatIsNotReadToItsEnd) {
 TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
     for (const std::string list : {"<B>1;2</B>", "<B>1,</B>"}) {
         const TempFile file("<r>\n<v TYPE=\"A\"><BOUNDARY>\n  " + list + "</BOUNDARY></v></r>");
-        const ToolRun run = RunVibdesc({"fmt", file.path()});
+        const ToolRun run = RunVibdescApart({"fmt", file.path()});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find("\n            " + list + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "vibdesc fmt: " + file.path() +
@@ -111,13 +111,14 @@ TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
 TEST(FmtCommand, DiffAndDumpSeeNoChange) {
     for (const char* example :
          {"examples/vibrators.xml", "fuzz/seeds/fmt_file/kept_as_written.xml"}) {
-        const ToolRun fmt = RunVibdesc({"fmt", example});
+        // fmt reads a copy: a fault that rewrote its input would rewrite the test's own file.
+        const TempFile original(ReadFile(std::string(VIBDESC_SOURCE_DIR) + "/" + example));
+        const ToolRun fmt = RunVibdescApart({"fmt", original.path()});
         ASSERT_EQ(fmt.status, 0) << example << fmt.err;
-        ASSERT_NE(fmt.out, ReadFile(std::string(VIBDESC_SOURCE_DIR) + "/" + example));
+        ASSERT_NE(fmt.out, ReadFile(original.path()));
         const TempFile formatted(fmt.out);
         const ToolRun diff = RunVibdesc({"diff", example, formatted.path()});
         EXPECT_EQ(diff.status, 0) << example << diff.out << diff.err;
-        const TempFile original(ReadFile(std::string(VIBDESC_SOURCE_DIR) + "/" + example));
         const ToolRun before = RunVibdesc({"dump", "--log-level", "info", original.path()});
         const ToolRun after = RunVibdesc({"dump", "--log-level", "info", formatted.path()});
         ASSERT_EQ(before.status, 0) << before.err;
@@ -136,7 +137,7 @@ TEST(FmtCommand, InPlaceFollowsASymbolicLink) {
     const TempFile file(kUnformatted);
     const std::string link = file.path() + ".link";
     ASSERT_EQ(::symlink(file.path().c_str(), link.c_str()), 0);
-    const ToolRun run = RunVibdesc({"fmt", "-i", link});
+    const ToolRun run = RunVibdescApart({"fmt", "-i", link});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(file.path()), kFormatted);
     struct stat status {};
@@ -152,7 +153,7 @@ TEST(FmtCommand, WrongUsage) {
                                                  {"fmt", "--check", "-i", file.path()},
                                                  {"fmt", "-", "-"},
                                                  {"fmt", "--width", file.path()}}) {
-        const ToolRun run = RunVibdesc(args);
+        const ToolRun run = RunVibdescApart(args);
         EXPECT_EQ(run.status, 2) << args.size() << " " << run.err;
         EXPECT_NE(run.err, "");
     }

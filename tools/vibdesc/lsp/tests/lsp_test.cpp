@@ -419,7 +419,7 @@ TEST_F(LspOnMistakes, AChangeOfARangeIsApplied) {
 TEST_F(LspOnMistakes, FormattingIsFmts) {
     const Json edits = Ask("textDocument/formatting", {{"options", {{"tabSize", 4}}}});
     const TempFile file(kText);
-    const ToolRun fmt = RunVibdesc({"fmt", file.path()});
+    const ToolRun fmt = RunVibdescApart({"fmt", file.path()});
     ASSERT_EQ(fmt.status, 0) << fmt.err;
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0]["newText"], fmt.out);
@@ -489,7 +489,7 @@ TEST(LspPositions, LoneCrAndCrLfEndLinesAsLfDoes) {
         ASSERT_EQ(other.formatting.size(), 1u) << other.formatting;
         EXPECT_EQ(other.formatting[0]["range"], lf.formatting[0]["range"]);
         const TempFile file(document);
-        EXPECT_EQ(other.formatting[0]["newText"], RunVibdesc({"fmt", file.path()}).out);
+        EXPECT_EQ(other.formatting[0]["newText"], RunVibdescApart({"fmt", file.path()}).out);
         EXPECT_EQ(other.hover, lf.hover);
     }
 }

@@ -28,7 +28,7 @@
 namespace vibdesc_test {
 namespace {
 
-constexpr char kExample[] = "examples/vibrators.xml";
+constexpr char kExample[] = VIBDESC_SOURCE_DIR "/examples/vibrators.xml";
 const std::string kSlots = VIBDESC_TEST_DATA_DIR "/slots.xml";
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -194,7 +194,7 @@ bool Exists(const std::string& path) {
 }
 
 TEST(Plot, OneChartPerWaveInEachSlot) {
-    const ToolRun run = RunVibdesc({"plot", kSlots, "-o", "-"});
+    const ToolRun run = RunVibdescApart({"plot", kSlots, "-o", "-"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Doc doc = ParseSvg(run.out);
     ASSERT_TRUE(doc);
@@ -359,7 +359,7 @@ TEST(PlotSvg, NonFiniteSamplesAreMarkedInsideTheChart) {
 }
 
 TEST(Plot, TypeSelectsTheVibratorsDrawn) {
-    const ToolRun run = RunVibdesc({"plot", kSlots, "--type", "SECOND", "-o", "-"});
+    const ToolRun run = RunVibdescApart({"plot", kSlots, "--type", "SECOND", "-o", "-"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Doc doc = ParseSvg(run.out);
     ASSERT_TRUE(doc);
@@ -370,7 +370,8 @@ TEST(Plot, TypeSelectsTheVibratorsDrawn) {
     EXPECT_FALSE(Contains(run.out, "A&amp;B"));
 
     const TempDir dir;
-    const ToolRun missing = RunVibdesc({"plot", kSlots, "--type", "NOPE", "-o", dir / "out.svg"});
+    const ToolRun missing =
+            RunVibdescApart({"plot", kSlots, "--type", "NOPE", "-o", dir / "out.svg"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(Contains(missing.err,
                          "no vibrator has TYPE \"NOPE\" (its types: A&B <1> \"x\", "
@@ -385,6 +386,7 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
     const TempFile stopped(
             "<vibrators><v TYPE=\"KEPT\" PLATFORM=\"p\"/><v PLATFORM=\"p\"/><v TYPE=\"U\"/>"
             "</vibrators>");
+    std::filesystem::create_directory(dir / "existing");
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -398,6 +400,12 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
              0,
              "",
              dir / "a.svg",
+             "SECOND"},
+            {"into an existing folder named without its slash",
+             {"plot", kSlots, "-o", dir / "existing"},
+             0,
+             "",
+             dir / "existing/002-SECOND.svg",
              "SECOND"},
             {"missing file",
              {"plot", "no/such.xml"},
@@ -436,7 +444,7 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = RunVibdesc(c.args);
+        const ToolRun run = RunVibdescApart(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
         EXPECT_EQ(run.out, "");
@@ -454,21 +462,22 @@ TEST(Plot, ExitStatusesAndWhereThePictureGoes) {
     // Without -o the picture goes beside the file, under its name with .svg.
     const std::string copy = dir / "desc.v2.xml";
     std::filesystem::copy_file(kSlots, copy);
-    const ToolRun beside = RunVibdesc({"plot", copy});
+    const ToolRun beside = RunVibdescApart({"plot", copy});
     EXPECT_EQ(beside.status, 0) << beside.err;
     EXPECT_EQ(beside.out, "");
     EXPECT_TRUE(ParseSvg(ReadFile(dir / "desc.v2.svg")));
 
-    const ToolRun help = RunVibdesc({"plot", "--help"});
+    const ToolRun help = RunVibdescApart({"plot", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "--type")) << help.out;
 
     // "-" reads standard input, and its picture goes to stdout unless -o says otherwise.
-    const ToolRun piped = RunVibdesc({"plot", "-"}, "", kSlots);
+    const ToolRun piped = RunVibdescApart({"plot", "-"}, kSlots);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(ParseSvg(piped.out));
     EXPECT_TRUE(Contains(piped.out, "&lt;stdin&gt;")) << piped.out.substr(0, 400);
-    const ToolRun pipedStopped = RunVibdesc({"plot", "-", "-o", dir / "e.svg"}, "", stopped.path());
+    const ToolRun pipedStopped =
+            RunVibdescApart({"plot", "-", "-o", dir / "e.svg"}, stopped.path());
     EXPECT_EQ(pipedStopped.status, 1);
     EXPECT_TRUE(Contains(pipedStopped.err, "vibdesc plot: <stdin>: reading stopped"))
             << pipedStopped.err;
@@ -491,7 +500,7 @@ std::vector<unsigned char> ReadPng(const std::string& path, unsigned& width, uns
 // The picture of the example as an SVG renderer draws it: not blank, and with the waves' colour.
 TEST(Plot, ExampleRendersToAPicture) {
     const TempDir dir;
-    const ToolRun run = RunVibdesc({"plot", kExample, "-o", dir / "example.svg"});
+    const ToolRun run = RunVibdescApart({"plot", kExample, "-o", dir / "example.svg"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(std::system(("rsvg-convert -o '" + dir / "example.png" + "' '" + dir / "example.svg" +
                            "'")
@@ -700,15 +709,15 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
     const TempDir dir;
 
     // As one picture it is refused, pointing at the folder form, and nothing is written.
-    const ToolRun single = RunVibdesc({"plot", device.path(), "-o", dir / "all.svg"});
+    const ToolRun single = RunVibdescApart({"plot", device.path(), "-o", dir / "all.svg"});
     EXPECT_EQ(single.status, 1);
     EXPECT_TRUE(Contains(single.err, "'-o DIR/'")) << single.err;
     EXPECT_FALSE(Exists(dir / "all.svg"));
-    const ToolRun toStdout = RunVibdesc({"plot", device.path(), "-o", "-"});
+    const ToolRun toStdout = RunVibdescApart({"plot", device.path(), "-o", "-"});
     EXPECT_EQ(toStdout.status, 1);
     EXPECT_EQ(toStdout.out, "");
 
-    const ToolRun run = RunVibdesc({"plot", device.path(), "-o", dir / "pictures/"});
+    const ToolRun run = RunVibdescApart({"plot", device.path(), "-o", dir / "pictures/"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::set<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "pictures")) {
@@ -772,7 +781,7 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
 
     // One vibrator picked keeps its number in the file.
     const ToolRun picked =
-            RunVibdesc({"plot", device.path(), "--type", "VIB_7", "-o", dir / "picked/"});
+            RunVibdescApart({"plot", device.path(), "--type", "VIB_7", "-o", dir / "picked/"});
     ASSERT_EQ(picked.status, 0) << picked.err;
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/007-VIB_7.svg"), "vibrator 7 of 250"));
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/index.html"), "1 of 250 vibrators"));
@@ -856,10 +865,10 @@ TEST(Plot, TooTallPictureIsRefusedWithoutDrawingIt) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> oneArgs = c.args;
         oneArgs.insert(oneArgs.end(), {"--type", "V1"});
-        const ToolRun oneVibrator = RunVibdesc(oneArgs);
+        const ToolRun oneVibrator = RunVibdescApart(oneArgs);
         ASSERT_EQ(oneVibrator.status, 0) << oneVibrator.err;
         EXPECT_GT(oneVibrator.peakKiB, 0);
-        const ToolRun run = RunVibdesc(c.args);
+        const ToolRun run = RunVibdescApart(c.args);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(Contains(run.err, "taller than the 32000 pixels")) << run.err;
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
@@ -1019,7 +1028,7 @@ TEST(PlotCompareSvg, MarksWhatThePlainPictureMarks) {
 
 TEST(Plot, CompareDrawsTheExampleAgainstARetunedCopy) {
     const TempDir dir;
-    std::string retunedText = ReadFile(VIBDESC_SOURCE_DIR "/examples/vibrators.xml");
+    std::string retunedText = ReadFile(kExample);
     const std::string from = "0, 0.512, 0.655, 0.419";
     ASSERT_NE(retunedText.find(from), std::string::npos);
     retunedText.replace(retunedText.find(from), from.size(), "0, 0.3, 0.4, 0.2");
@@ -1035,17 +1044,17 @@ TEST(Plot, CompareDrawsTheExampleAgainstARetunedCopy) {
         }
         return classes;
     };
-    const ToolRun same = RunVibdesc({"plot", "--compare", kExample, reformatted, "-o", "-"});
+    const ToolRun same = RunVibdescApart({"plot", "--compare", kExample, reformatted, "-o", "-"});
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(chartClasses(same.out), (std::map<std::string, size_t>{{"chart same", 20}}));
     EXPECT_TRUE(Contains(same.out, "the same records"));
 
     const std::string svg = dir / "compare.svg";
-    const ToolRun run = RunVibdesc({"plot", "--compare", kExample, retuned.path(), "-o", svg});
+    const ToolRun run = RunVibdescApart({"plot", "--compare", kExample, retuned.path(), "-o", svg});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(chartClasses(ReadFile(svg)),
               (std::map<std::string, size_t>{{"chart same", 19}, {"chart changed", 1}}));
-    const ToolRun tolerant = RunVibdesc(
+    const ToolRun tolerant = RunVibdescApart(
             {"plot", "--compare", kExample, retuned.path(), "--tolerance", "0.3", "-o", "-"});
     EXPECT_EQ(chartClasses(tolerant.out), (std::map<std::string, size_t>{{"chart same", 20}}));
 
@@ -1065,7 +1074,8 @@ TEST(Plot, CompareDrawsTheExampleAgainstARetunedCopy) {
         return count;
     };
     const std::string sameSvg = dir / "same.svg";
-    ASSERT_EQ(RunVibdesc({"plot", "--compare", kExample, reformatted, "-o", sameSvg}).status, 0);
+    ASSERT_EQ(RunVibdescApart({"plot", "--compare", kExample, reformatted, "-o", sameSvg}).status,
+              0);
     const size_t legend = oldPixels(sameSvg, "same.png");
     EXPECT_GT(legend, 0u);
     EXPECT_GT(oldPixels(svg, "compare.png"), legend + 40);
@@ -1103,13 +1113,13 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = RunVibdesc(c.args);
+        const ToolRun run = RunVibdescApart(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
     }
     EXPECT_TRUE(Contains(ReadFile(dir / "s.svg"), "reading stopped at a vibrator element"));
 
-    const ToolRun help = RunVibdesc({"plot", "--compare", "--help"});
+    const ToolRun help = RunVibdescApart({"plot", "--compare", "--help"});
     EXPECT_EQ(help.status, 0) << help.err;
     for (const char* option : {"--output", "--type", "--scale", "--tolerance", "--overwrite"}) {
         EXPECT_TRUE(Contains(help.out, option)) << option << " in\n" << help.out;
@@ -1119,7 +1129,8 @@ TEST(Plot, CompareExitStatusesAndWhereThePictureGoes) {
     // Without -o the picture goes beside NEW as .compare.svg, apart from plot's own NEW.svg.
     const std::string copy = dir / "desc.v2.xml";
     std::filesystem::copy_file(kSlots, copy);
-    const ToolRun beside = RunVibdesc({"plot", "--compare", kExample, copy, "--type", "SECOND"});
+    const ToolRun beside =
+            RunVibdescApart({"plot", "--compare", kExample, copy, "--type", "SECOND"});
     EXPECT_EQ(beside.status, 0) << beside.err;
     const std::string svg = ReadFile(dir / "desc.v2.compare.svg");
     EXPECT_TRUE(ParseSvg(svg));
@@ -1176,7 +1187,7 @@ TEST(Plot, NeverWritesOntoAnInputOrAFileItDidNotWrite) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = RunVibdesc(c.args, "", c.stdinFile);
+        const ToolRun run = RunVibdescApart(c.args, c.stdinFile);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
         EXPECT_EQ(ReadFile(input), original);
@@ -1185,24 +1196,25 @@ TEST(Plot, NeverWritesOntoAnInputOrAFileItDidNotWrite) {
 
     // A picture that vibdesc wrote is replaced without asking; another file with --overwrite.
     const std::string picture = dir / "picture.svg";
-    EXPECT_EQ(RunVibdesc({"plot", kSlots, "-o", picture}).status, 0);
-    const ToolRun again = RunVibdesc({"plot", kExample, "-o", picture});
+    EXPECT_EQ(RunVibdescApart({"plot", kSlots, "-o", picture}).status, 0);
+    const ToolRun again = RunVibdescApart({"plot", kExample, "-o", picture});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(Contains(ReadFile(picture), "LRA_MAIN")) << ReadFile(picture).substr(0, 300);
-    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", notes, "--overwrite"});
+    const ToolRun forced = RunVibdescApart({"plot", kSlots, "-o", notes, "--overwrite"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_TRUE(ParseSvg(ReadFile(notes)));
 }
 
-// An input without a name of its own to put a picture beside goes to stdout.
+// An input without a name of its own to put a picture beside goes to stdout. The runs may not
+// write into /dev or /proc: a picture put beside such an input fails here and lands nowhere.
 TEST(Plot, InputThatIsNotARegularFileDrawsToStdout) {
-    const TempDir dir;
     for (const std::string input : {"-", "/dev/stdin", "/proc/self/fd/0"}) {
         SCOPED_TRACE(input);
-        const ToolRun run = RunVibdesc({"plot", input}, dir / "", kSlots);
+        const ToolRun run = RunVibdescUnprivileged({"plot", input}, kSlots);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(ParseSvg(run.out));
-        const ToolRun compare = RunVibdesc({"plot", "--compare", kSlots, input}, "", kSlots);
+        const ToolRun compare =
+                RunVibdescUnprivileged({"plot", "--compare", kSlots, input}, kSlots);
         EXPECT_EQ(compare.status, 0) << compare.err;
         EXPECT_TRUE(Contains(compare.out, "<svg ")) << compare.err;
     }
@@ -1218,14 +1230,14 @@ TEST(Plot, FolderLosesOnlyTheEarlierRunsPictures) {
     std::string many = "<vibrators>";
     for (int i = 0; i < 12; ++i) many += "<v TYPE=\"T" + std::to_string(i) + "\" PLATFORM=\"p\"/>";
     const TempFile twelve(many + "</vibrators>");
-    ASSERT_EQ(RunVibdesc({"plot", twelve.path(), "-o", folder}).status, 0);
+    ASSERT_EQ(RunVibdescApart({"plot", twelve.path(), "-o", folder}).status, 0);
     EXPECT_TRUE(Exists(folder + "012-T11.svg"));
     std::filesystem::create_directories(folder);
     {
         std::ofstream(folder + "README") << "mine";
         std::ofstream(folder + "099-MINE.svg") << "mine too";
     }
-    const ToolRun second = RunVibdesc({"plot", kSlots, "-o", folder});
+    const ToolRun second = RunVibdescApart({"plot", kSlots, "-o", folder});
     EXPECT_EQ(second.status, 0) << second.err;
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -1243,19 +1255,99 @@ TEST(Plot, FolderLosesOnlyTheEarlierRunsPictures) {
         std::ofstream(other + "index.html") << "<p>a page of mine</p>";
         std::ofstream(other + "002-SECOND.svg") << "mine";
     }
-    const ToolRun refused = RunVibdesc({"plot", kSlots, "-o", other});
+    const ToolRun refused = RunVibdescApart({"plot", kSlots, "-o", other});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Contains(refused.err, "index.html exists and is not a picture that vibdesc wrote"))
             << refused.err;
     EXPECT_EQ(ReadFile(other + "index.html"), "<p>a page of mine</p>");
     std::filesystem::remove(other + "index.html");
-    const ToolRun taken = RunVibdesc({"plot", kSlots, "-o", other});
+    const ToolRun taken = RunVibdescApart({"plot", kSlots, "-o", other});
     EXPECT_EQ(taken.status, 1);
     EXPECT_TRUE(Contains(taken.err, "002-SECOND.svg exists and is not")) << taken.err;
     EXPECT_FALSE(Exists(other + "001-A_B__1___x_.svg"));
-    const ToolRun forced = RunVibdesc({"plot", kSlots, "-o", other, "--overwrite"});
+    const ToolRun forced = RunVibdescApart({"plot", kSlots, "-o", other, "--overwrite"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_TRUE(ParseSvg(ReadFile(other + "002-SECOND.svg")));
+}
+
+// An earlier index's name is removed only where it is a plain picture in the folder that an index
+// of vibdesc's listed, and not an input; the plain picture 006-GONE.svg that the same index lists
+// shows that the removal ran. Each run starts outside the folder, in the case's own.
+TEST(Plot, FolderRemovesNothingButItsOwnEarlierPictures) {
+    const std::string ours = "<!DOCTYPE html>\n<!-- written by vibdesc plot -->\n";
+    const std::string listed = "<a href=\"005-OLD.svg\">5</a><a href=\"006-GONE.svg\">6</a>";
+    enum class Old { kPlain, kInput, kLink };  // what pics/005-OLD.svg is
+    const struct {
+        const char* name;
+        std::string index;  // pics/index.html
+        Old old;
+        std::vector<std::string> more;  // options after FILE -o pics/
+        bool gone;                      // whether pics/006-GONE.svg is removed
+    } cases[] = {
+            {"names with a folder in them",
+             ours + "<a href=\"sub/005-OLD.svg\">s</a><a href=\"../005-OLD.svg\">u</a>" +
+                     "<a href=\"006-GONE.svg\">6</a>",
+             Old::kPlain,
+             {},
+             true},
+            {"an index that vibdesc did not write, replaced with --overwrite",
+             "<p>my own page</p>" + listed,
+             Old::kPlain,
+             {"--overwrite"},
+             false},
+            {"the input, listed and named from outside the folder",
+             ours + listed,
+             Old::kInput,
+             {},
+             true},
+            {"a symbolic link under a listed name", ours + listed, Old::kLink, {}, true},
+    };
+    const std::string description = ReadFile(kSlots);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        std::filesystem::create_directories(dir / "pics/sub");
+        std::ofstream(dir / "pics/index.html") << c.index;
+        for (const char* mine :
+             {"pics/sub/005-OLD.svg", "005-OLD.svg", "mine.svg", "pics/006-GONE.svg"}) {
+            std::ofstream(dir / mine) << "mine";
+        }
+        if (c.old == Old::kLink) {
+            std::filesystem::create_symlink("../mine.svg", dir / "pics/005-OLD.svg");
+        } else {
+            std::ofstream(dir / "pics/005-OLD.svg")
+                    << (c.old == Old::kInput ? description : "mine");
+        }
+        std::vector<std::string> args = {"plot", c.old == Old::kInput ? "pics/005-OLD.svg" : kSlots,
+                                         "-o", "pics/"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const ToolRun run = RunVibdesc(args, dir / "");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Contains(ReadFile(dir / "pics/index.html"), "002-SECOND.svg"));
+        EXPECT_NE(Exists(dir / "pics/006-GONE.svg"), c.gone);
+        for (const char* mine : {"pics/sub/005-OLD.svg", "005-OLD.svg", "mine.svg"}) {
+            EXPECT_EQ(ReadFile(dir / mine), "mine") << mine;
+        }
+        EXPECT_EQ(ReadFile(dir / "pics/005-OLD.svg"), c.old == Old::kInput ? description : "mine");
+        EXPECT_EQ(std::filesystem::is_symlink(dir / "pics/005-OLD.svg"), c.old == Old::kLink);
+    }
+
+    // A link under a listed name that this run draws again leads to a file that no index listed:
+    // it is replaced only as `-o FILE` through a link would be, with --overwrite.
+    const TempDir dir;
+    ASSERT_EQ(RunVibdescApart({"plot", kSlots, "-o", dir / "pics/"}).status, 0);
+    std::ofstream(dir / "mine.svg") << "mine";
+    std::filesystem::remove(dir / "pics/002-SECOND.svg");
+    std::filesystem::create_symlink("../mine.svg", dir / "pics/002-SECOND.svg");
+    const ToolRun refused = RunVibdescApart({"plot", kSlots, "-o", dir / "pics/"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "002-SECOND.svg exists and is not a picture that vibdesc"))
+            << refused.err;
+    EXPECT_EQ(ReadFile(dir / "mine.svg"), "mine");
+    const ToolRun forced = RunVibdescApart({"plot", kSlots, "-o", dir / "pics/", "--overwrite"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pics/002-SECOND.svg"));
+    EXPECT_TRUE(Contains(ReadFile(dir / "mine.svg"), "SECOND"));
 }
 
 // --compare shares a vibrator's amplitude scale over both readings unless asked not to: a weak
@@ -1283,11 +1375,11 @@ TEST(PlotCompareSvg, ChartsShareTheVibratorsScaleUnlessAskedNotTo) {
 TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
     const TempDir dir;
     const std::string folder = dir / "compared/";
-    std::string retuned = ReadFile(VIBDESC_SOURCE_DIR "/" + std::string(kExample));
+    std::string retuned = ReadFile(kExample);
     retuned.replace(retuned.find("0, 0.58, 0.68, 0.399"), 20, "0, 0.58, 0.399");
     const std::string copy = dir / "retuned.xml";
     { std::ofstream(copy) << retuned; }
-    const ToolRun run = RunVibdesc({"plot", "--compare", kExample, copy, "-o", folder});
+    const ToolRun run = RunVibdescApart({"plot", "--compare", kExample, copy, "-o", folder});
     EXPECT_EQ(run.status, 0) << run.err;
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -1302,7 +1394,7 @@ TEST(Plot, CompareIntoAFolderDrawsTheVibratorsThatDiffer) {
     EXPECT_TRUE(Contains(index, "1 of 2 vibrators differs")) << index;
     EXPECT_TRUE(Contains(index, "href=\"001-LRA_MAIN.svg\"")) << index;
 
-    const ToolRun same = RunVibdesc({"plot", "--compare", kExample, kExample, "-o", folder});
+    const ToolRun same = RunVibdescApart({"plot", "--compare", kExample, kExample, "-o", folder});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_FALSE(Exists(folder + "001-LRA_MAIN.svg"));
     EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
@@ -1341,14 +1433,14 @@ TEST(Plot, CompareShowsAMovedVibrator) {
         std::vector<std::string> args = {"plot",       "--compare", before.path(),
                                          after.path(), "-o",        "-"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const ToolRun run = RunVibdesc(args);
+        const ToolRun run = RunVibdescApart(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(cards(run.out), c.cards);
     }
 
     const std::string folder = dir / "moved/";
     const ToolRun run =
-            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", folder});
+            RunVibdescApart({"plot", "--compare", before.path(), after.path(), "-o", folder});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string index = ReadFile(folder + "index.html");
     EXPECT_TRUE(Contains(index,
@@ -1394,8 +1486,8 @@ TEST(Plot, CompareOfALargeDeviceIntoAFolder) {
     const TempFile after(afterText);
     const std::string folder = dir / "cmp/";
 
-    const ToolRun one =
-            RunVibdesc({"plot", "--compare", before.path(), before.path(), "-o", dir / "one.svg"});
+    const ToolRun one = RunVibdescApart(
+            {"plot", "--compare", before.path(), before.path(), "-o", dir / "one.svg"});
     EXPECT_EQ(one.status, 1);
     EXPECT_TRUE(Contains(one.err, "'-o DIR/'")) << one.err;
     EXPECT_FALSE(Exists(dir / "one.svg"));
@@ -1408,7 +1500,7 @@ TEST(Plot, CompareOfALargeDeviceIntoAFolder) {
         return found;
     };
     const ToolRun run =
-            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", folder});
+            RunVibdescApart({"plot", "--compare", before.path(), after.path(), "-o", folder});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(names(),
               (std::set<std::string>{"007-V7.svg", "060-V60.svg", "061-V61.svg", "index.html"}));
@@ -1436,7 +1528,7 @@ TEST(Plot, CompareOfALargeDeviceIntoAFolder) {
     // Again with identical files: only the index, saying so; someone else's file stays.
     { std::ofstream(folder + "notes.txt") << "mine"; }
     const ToolRun same =
-            RunVibdesc({"plot", "--compare", before.path(), before.path(), "-o", folder});
+            RunVibdescApart({"plot", "--compare", before.path(), before.path(), "-o", folder});
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(names(), (std::set<std::string>{"index.html", "notes.txt"}));
     EXPECT_TRUE(Contains(ReadFile(folder + "index.html"), "The two files read the same."));
@@ -1446,7 +1538,7 @@ TEST(Plot, CompareOfALargeDeviceIntoAFolder) {
     std::filesystem::create_directories(other);
     { std::ofstream(other + "index.html") << "<p>mine</p>"; }
     const ToolRun refused =
-            RunVibdesc({"plot", "--compare", before.path(), after.path(), "-o", other});
+            RunVibdescApart({"plot", "--compare", before.path(), after.path(), "-o", other});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Contains(refused.err, "index.html exists and is not a picture that vibdesc wrote"))
             << refused.err;
