@@ -42,6 +42,8 @@ struct ProtocolCase {
 };
 
 TEST(LspProtocol, AnswersEveryMessageItDeservesAndNothingElse) {
+    const std::string unknown = R"({"jsonrpc":"2.0","id":20,"method":"workspace/nothing"})";
+    const std::string length = std::to_string(unknown.size());
     const std::vector<ProtocolCase> cases = {
             {"request before initialize",
              R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{}})", false,
@@ -66,6 +68,10 @@ TEST(LspProtocol, AnswersEveryMessageItDeservesAndNothingElse) {
             {"an unknown request", R"({"jsonrpc":"2.0","id":14,"method":"workspace/nothing"})",
              false, -32601},
             {"an unknown notification", R"({"jsonrpc":"2.0","method":"$/nothing"})", false, -1},
+            {"Content-Length without a blank after its colon",
+             "Content-Length:" + length + "\r\n\r\n" + unknown, true, -32601},
+            {"a blank line before the header",
+             "\r\nContent-Length: " + length + "\r\n\r\n" + unknown, true, -32601},
             {"a request on a document that is not open",
              R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///none"},"position":{"line":0,"character":0}}})",
              false, -32602},
@@ -113,28 +119,50 @@ TEST(LspProtocol, ExitWithoutShutdownAndTheEndOfInputEndWithOne) {
     EXPECT_EQ(ending.Wait(), 1);
 }
 
-// Bytes that are no frame it can read, each followed by a frame it can: the server finds that
-// frame and answers it, however the broken one misled it, and still ends with 0 after shutdown.
+// Bytes that are no frame it can read, each followed by a frame it can: the server says what it
+// refused, finds that frame and answers it, however the broken one misled it, and still ends with
+// 0 after shutdown.
 TEST(LspProtocol, FindsTheNextFrameAfterOneItCannotRead) {
     const std::string body = R"({"jsonrpc":"2.0","id":99,"method":"workspace/nothing"})";
+    const std::string noLength = "a header without Content-Length";
+    const std::string notJson = "the message is not JSON";
+    const std::string noNumber = "a Content-Length that is no number";
+    const std::string noHeader =
+            "bytes that are no header, passed over up to the next Content-Length";
     const struct {
         const char* name;
         std::string bytes;
+        std::vector<std::string> refusals;  // the errors without an id that come first
     } cases[] = {
-            {"a header without Content-Length, and its body", "Content-Type: x\r\n\r\n" + body},
+            {"a header without Content-Length, and its body",
+             "Content-Type: x\r\n\r\n" + body,
+             {noLength}},
             {"a Content-Length a few bytes short",
-             "Content-Length: " + std::to_string(body.size() - 3) + "\r\n\r\n" + body},
-            {"a Content-Length that is not a number", "Content-Length: 12abc\r\n\r\n" + body},
-            {"a line that is no header", "hello\r\n"},
-            {"a header line that never ends", std::string(3 << 20, 'x')},
+             "Content-Length: " + std::to_string(body.size() - 3) + "\r\n\r\n" + body,
+             {notJson, noHeader}},
+            {"a Content-Length that is not a number",
+             "Content-Length: 12abc\r\n\r\n" + body,
+             {noNumber}},
+            {"a negative Content-Length", "Content-Length: -5\r\n\r\n" + body, {noNumber}},
+            {"a line that is no header", "hello\r\n", {noHeader}},
+            {"a header line that never ends", std::string(3 << 20, 'x'), {noHeader}},
     };
     LspClient client;
     client.Initialize();
     long id = 1;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         client.SendText(c.bytes, true);
         client.Request(++id, "initialize", {{"capabilities", Json::object()}});
-        EXPECT_EQ(ErrorCode(client.Response(id)), -32600) << c.name;
+        std::vector<std::string> refusals;
+        Json answer = client.Next();
+        for (; !answer.is_null() && answer["id"].is_null(); answer = client.Next()) {
+            EXPECT_EQ(ErrorCode(answer), -32700) << answer;
+            refusals.push_back(answer["error"].value("message", ""));
+        }
+        EXPECT_EQ(refusals, c.refusals);
+        EXPECT_EQ(answer["id"], id) << answer;
+        EXPECT_EQ(ErrorCode(answer), -32600) << answer;
     }
     client.Request(++id, "shutdown");
     EXPECT_TRUE(client.Response(id).contains("result"));
@@ -491,6 +519,102 @@ TEST(LspPositions, LoneCrAndCrLfEndLinesAsLfDoes) {
         const TempFile file(document);
         EXPECT_EQ(other.formatting[0]["newText"], RunVibdescApart({"fmt", file.path()}).out);
         EXPECT_EQ(other.hover, lf.hover);
+    }
+}
+
+// A character is counted in UTF-16 units: one for "é" (two bytes) and "€" (three), two for one
+// beyond the Basic Multilingual Plane (four bytes, led by F0 or F4). The diagnostic after them
+// stands at its unit, and a change at that unit replaces the bytes it names.
+TEST(LspPositions, CharactersCountInUtf16Units) {
+    const std::string text =
+            "<vibrators>\n"
+            "  <!-- \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf -->"
+            "<vibrator TYPE=\"A\" PLATFORM=\"p\" WEAK_VIBRATOR=\"True\"/>\n"
+            "</vibrators>\n";
+    // "  <!-- " is 7 units, the four characters 6, " -->" 4, then 47 up to the value.
+    const long value = 7 + 6 + 4 + 47;
+    LspClient client;
+    client.Initialize();
+    Open(client, text);
+    const Json opened = client.Diagnostics()["diagnostics"];
+    ASSERT_EQ(opened.size(), 1u) << opened;
+    EXPECT_EQ(opened[0]["code"], "flag-read-as-false");
+    EXPECT_EQ(opened[0]["range"]["start"], Position(1, value));
+    EXPECT_EQ(opened[0]["range"]["end"], Position(1, value + 4));
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                   {"contentChanges",
+                    {{{"range", {{"start", Position(1, value)}, {"end", Position(1, value + 4)}}},
+                      {"text", "true"}}}}});
+    EXPECT_EQ(client.Diagnostics()["diagnostics"], Json::array());
+}
+
+// A position past the end of its line stands at that end, before what ends the line, however
+// the line ends: text inserted there stays on the line, and a range that ends past it takes none
+// of the line break.
+TEST(LspPositions, APositionPastALinesEndStopsAtThatEnd) {
+    const std::string text =
+            "<vibrators>\n"
+            "  <vibrator TYPE=\"A\" PLATFORM=\"p\" WEAK_VIBRATOR=\"True\"/>\n"
+            "</vibrators>\n";
+    const struct {
+        const char* name;
+        Json start;
+        Json end;
+        std::string text;
+    } changes[] = {
+            {"an insertion past the end", Position(0, 30), Position(0, 30), "<!-- x -->"},
+            {"a range past the end", Position(0, 11), Position(0, 400), ""},
+            {"a range from past the end", Position(0, 300), Position(0, 400), " "},
+    };
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (end == "\n"   ? ", LF"
+                                                : end == "\r" ? ", CR"
+                                                              : ", CR LF"));
+            LspClient client;
+            client.Initialize();
+            Open(client, WithLineEnds(text, end));
+            const Json before = client.Diagnostics()["diagnostics"];
+            ASSERT_EQ(before.size(), 1u) << before;
+            EXPECT_EQ(before[0]["range"]["start"], Position(1, 49));
+            client.Notify(
+                    "textDocument/didChange",
+                    {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                     {"contentChanges",
+                      {{{"range", {{"start", c.start}, {"end", c.end}}}, {"text", c.text}}}}});
+            EXPECT_EQ(client.Diagnostics()["diagnostics"], before);
+        }
+    }
+}
+
+// Completion in a vibrator's content, after sections and slots written in all their forms: a
+// self-closing one is closed, so the names offered are the vibrator's or AWAVE's.
+TEST(LspCompletion, AfterASelfClosingElementOffersItsParentsNames) {
+    const struct {
+        const char* before;  // the text up to the cursor, inside a vibrator
+        std::size_t count;
+        const char* first;
+    } cases[] = {
+            {"<LRA/>", 3, "LRA"},
+            {"<LRA />", 3, "LRA"},
+            {"<LRA/><", 3, "LRA"},
+            {"<BOUNDARY></BOUNDARY><LRA/>", 3, "LRA"},
+            {"<AWAVE><Fs48/>", 9, "AWaveFreq"},
+    };
+    LspClient client;
+    client.Initialize();
+    long id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::string line = std::string("  <vibrator TYPE=\"A\" PLATFORM=\"p\">") + c.before;
+        Open(client, "<vibrators>\n" + line + "\n  </vibrator>\n</vibrators>\n");
+        client.Request(++id, "textDocument/completion",
+                       {{"textDocument", Doc()},
+                        {"position", Position(1, static_cast<long>(line.size()))}});
+        const std::vector<std::string> labels = Labels(client.Response(id)["result"]);
+        EXPECT_EQ(labels.size(), c.count);
+        EXPECT_EQ(labels.empty() ? "" : labels[0], c.first);
     }
 }
 
