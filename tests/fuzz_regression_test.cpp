@@ -1,8 +1,9 @@
 // Every input that ever made a fuzz target fail stays here, under tests/data/fuzz/<target>/, and
 // is checked as the target checks it.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,15 +15,19 @@
 namespace kel_test {
 namespace {
 
+// Through std::filesystem: readdir of a 32-bit build without large-file offsets stops at the
+// first entry whose offset does not fit, and replayed nothing on armhf and i386.
 std::vector<std::string> InputsOf(const std::string& target) {
     std::vector<std::string> paths;
     const std::string dir = DataPath("fuzz/" + target);
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
-            if (entry->d_name[0] != '.') paths.push_back(dir + "/" + entry->d_name);
-        }
-        closedir(d);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        if (entry.path().filename().string()[0] != '.') paths.push_back(entry.path().string());
     }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        ADD_FAILURE() << dir << ": " << error.message();
+    }
+    std::sort(paths.begin(), paths.end());
     return paths;
 }
 

@@ -1,6 +1,5 @@
 // vibdesc lint: each check on a small file, the examples, agreement with the library, and the
 // command itself (exit statuses, JSON, colour).
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -15,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -929,23 +929,30 @@ TEST(LintSchema, EveryKnownNameAndItsMisspellings) {
     }
 }
 
+// The .xml files of `folder`, in name order. (readdir of a 32-bit build without large-file offsets
+// stops at the first entry whose inode does not fit, and found no file at all on armhf.)
+std::vector<std::string> XmlFilesIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".xml") paths.push_back(entry.path().string());
+    }
+    EXPECT_FALSE(error) << folder << ": " << error.message();
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 // Both schemas on every description file of the tests: the examples and the test data, those
 // that use entities among them.
 TEST(LintSchema, AgreesWithLintOnEveryFixtureFile) {
     if (!kOnHost) GTEST_SKIP() << "xmllint is a host program";
     std::size_t files = 0;
     for (const std::string& folder : {std::string(EXAMPLES_DIR), kel_test::DataPath("")}) {
-        DIR* dir = opendir(folder.c_str());
-        ASSERT_NE(dir, nullptr) << folder;
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
-            const std::string path = folder + "/" + name;
+        for (const std::string& path : XmlFilesIn(folder)) {
             SCOPED_TRACE(path);
             ExpectSchemasAgree(path, LintPath(path));
             ++files;
         }
-        closedir(dir);
     }
     EXPECT_GE(files, 5u);
 }
@@ -1018,17 +1025,11 @@ TEST(LintAgreesWithTheLibrary, WaveCountOfTheFullestSlot) {
 
 // The examples drawn as lint fixtures are: plot marks what lint warns of.
 TEST(LintAgreesWithPlot, TheExamplesAreMarkedWhereLintWarns) {
-    DIR* dir = opendir(EXAMPLES_DIR);
-    ASSERT_NE(dir, nullptr);
     std::size_t files = 0;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
-        const std::string path = std::string(EXAMPLES_DIR) + "/" + name;
+    for (const std::string& path : XmlFilesIn(EXAMPLES_DIR)) {
         ExpectPlotMarksWhatLintFinds(path, LintPath(path));
         ++files;
     }
-    closedir(dir);
     EXPECT_GE(files, 2u);
     // mistakes.xml warns of its WAVE_NUM, so that the comparison has a mark to find.
     EXPECT_FALSE(LintedMarks(LintPath(EXAMPLES_DIR "/mistakes.xml")).empty());
@@ -1807,12 +1808,15 @@ TEST(LintFuzzRegressions, CheckHoldsOnExamplesAndKeptInputs) {
                 RunProgram({"/bin/gzip", "-c", EXAMPLES_DIR "/mistakes.xml"}, {}, false, "").out);
     }
     const std::string kept = kel_test::DataPath("fuzz/lint_file");
-    if (DIR* dir = opendir(kept.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') inputs.push_back(ReadAll(kept + "/" + entry->d_name));
-        }
-        closedir(dir);
+    std::error_code error;
+    std::size_t keptInputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kept, error)) {
+        if (entry.path().filename().string()[0] == '.') continue;
+        inputs.push_back(ReadAll(entry.path().string()));
+        ++keptInputs;
     }
+    EXPECT_FALSE(error) << kept << ": " << error.message();
+    EXPECT_GE(keptInputs, 1u) << kept;
     for (const std::string& input : inputs) {
         EXPECT_EQ(kel_fuzz::CheckLintFile(reinterpret_cast<const uint8_t*>(input.data()),
                                           input.size()),
