@@ -90,7 +90,7 @@ int RunFmt(int argc, char** argv) {
             status = kUnreadableStatus;
             continue;
         }
-        const Formatted formatted = FormatFile(file);
+        const Formatted formatted = FormatFileFreeingTree(file);
         if (formatted.outcome != FmtOutcome::kFormatted) {
             std::fprintf(stderr, "vibdesc fmt: %s: %s; left untouched\n", name.c_str(),
                          formatted.why.c_str());
