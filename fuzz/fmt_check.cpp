@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fmt/format_file.h"
+#include "fmt/same_reading.h"
 #include "lint/source.h"
 #include "memory_file.h"
 
@@ -64,8 +65,15 @@ std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted, b
 
     // Refused exactly when the library does not read the file to its end. (fmt's own reading
     // serves: a third reading would make the slowest inputs, those that expand entities to the
-    // library's limit, slower than the fuzzer allows.)
-    const bool readToEnd = parsed.doc != nullptr && once.readToEnd;
+    // library's limit, slower than the fuzzer allows. A file that is its own layout fmt does not
+    // read with the library, and that reading is made here.)
+    bool readToEnd = parsed.doc != nullptr && once.readToEnd;
+    if (parsed.doc != nullptr && !once.libraryRead) {
+        vibdesc::MemoryText memory;
+        vibdesc::Reading reading;
+        if (!vibdesc::ReadText(memory, parsed.text, reading)) return "";
+        readToEnd = reading.read.failure.empty() && !reading.read.stopped;
+    }
     if (once.outcome == vibdesc::FmtOutcome::kRefused) {
         return readToEnd ? "fmt refused a file that the library reads to its end: " + once.why : "";
     }

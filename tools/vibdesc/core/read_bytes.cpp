@@ -153,6 +153,12 @@ bool ReadFileBytes(const std::string& path, std::string& text, std::string& ioEr
         ioError = std::strerror(errno);
         return false;
     }
+    // A file's room taken at once: grown piece by piece, its bytes would be copied again and
+    // again, and twice its size touched.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0) {
+        text.reserve(text.size() + static_cast<std::size_t>(opened.st_size) + 1);
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

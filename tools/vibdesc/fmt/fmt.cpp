@@ -1,10 +1,7 @@
 // vibdesc fmt: each file in one layout that reads to exactly what the file read before, or,
 // with --check, a unified diff towards it; with -i the file itself, replaced atomically.
-#include <dtl/dtl.hpp>
-
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,34 +11,18 @@
 #include "core/read_file.h"
 #include "core/standard_output.h"
 #include "fmt/format_file.h"
+#include "fmt/line_diff.h"
 #include "fmt/memory_text.h"
 #include "lint/source.h"
 
 namespace vibdesc {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return lines;
-}
-
-// A unified diff with three lines of context, as diff -u prints it.
-std::string UnifiedDiff(const std::string& name, const std::string& before,
-                        const std::string& after) {
-    dtl::Diff<std::string> diff(Lines(before), Lines(after));
-    diff.compose();
-    diff.composeUnifiedHunks();
-    std::ostringstream out;
-    out << "--- " << name << "\n+++ " << name << " (formatted)\n";
-    diff.printUnifiedFormat(out);
-    return out.str();
+// A unified diff with three lines of context, as diff -u prints it, written as it is made.
+void PrintUnifiedDiff(const std::string& name, const std::string& before,
+                      const std::string& after) {
+    if (!Print("--- " + name + "\n+++ " + name + " (formatted)\n")) return;
+    WriteUnifiedHunks(before, after, Print);
 }
 
 }  // namespace
@@ -109,7 +90,7 @@ int RunFmt(int argc, char** argv) {
             status = kUnreadableStatus;
             continue;
         }
-        const Formatted formatted = FormatFile(file);
+        const Formatted formatted = FormatFileFreeingTree(file);
         if (formatted.outcome != FmtOutcome::kFormatted) {
             std::fprintf(stderr, "vibdesc fmt: %s: %s; left untouched\n", name.c_str(),
                          formatted.why.c_str());
@@ -129,7 +110,7 @@ int RunFmt(int argc, char** argv) {
         const std::string& text = formatted.layout.text;
         if (check) {
             if (text != file.text) {
-                Print(UnifiedDiff(name, file.text, text));
+                PrintUnifiedDiff(name, file.text, text);
                 status = std::max(status, 1);
             }
         } else if (inPlace) {

@@ -1,10 +1,30 @@
 #include "fmt/format_file.h"
 
 #include "fmt/same_reading.h"
+#include "reader/description_schema.h"
+#include "reader/xml.h"
 
 namespace vibdesc {
+namespace {
 
-Formatted FormatFile(const ParsedFile& file) {
+// Why the library, reading the file of this parse, would not read it to its end: its reading
+// needs a root element and stops at the first vibrator element without "TYPE". Empty when it
+// reads it all.
+std::string WhyNotReadToEnd(const ParsedFile& file) {
+    const xmlNode* root = xmlDocGetRootElement(file.doc.get());
+    if (root == nullptr) return "no root element";
+    for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        if (!kel::AttributeText(child, kel::kAttributes[0].name)) {
+            return std::string(kStoppedMessage) + " ('vibdesc lint' shows where)";
+        }
+    }
+    return "";
+}
+
+// `release`, when given, is `file`, whose tree is freed once the layout is made: the readings
+// that follow then do not hold it too.
+Formatted Format(const ParsedFile& file, ParsedFile* release) {
     Formatted formatted;
     if (!file.doc) {
         formatted.why = "not a well-formed XML document";
@@ -15,12 +35,28 @@ Formatted FormatFile(const ParsedFile& file) {
         }
         return formatted;
     }
+    Layout layout = LayOut(file);
+    if (layout.text == file.text) {
+        // A file that is its own layout reads as itself: a reading of each would prove nothing.
+        // Whether the library reads it to its end, the parse tells, which is the library's own.
+        formatted.why = WhyNotReadToEnd(file);
+        if (!formatted.why.empty()) return formatted;
+        formatted.readToEnd = true;
+        formatted.layout = std::move(layout);
+        formatted.outcome = FmtOutcome::kFormatted;
+        return formatted;
+    }
+    if (release != nullptr) {
+        release->doc.reset();
+        release->spans = {};
+    }
     MemoryText memory;
     Reading original;
     if (!ReadText(memory, file.text, original)) {
         formatted.why = "cannot be copied into memory to be read";
         return formatted;
     }
+    formatted.libraryRead = true;
     if (!original.read.failure.empty()) {
         formatted.why = original.read.failure;
         return formatted;
@@ -30,7 +66,7 @@ Formatted FormatFile(const ParsedFile& file) {
         return formatted;
     }
     formatted.readToEnd = true;
-    formatted.layout = LayOut(file);
+    formatted.layout = std::move(layout);
     Reading laidOut;
     if (!ReadText(memory, formatted.layout.text, laidOut)) {
         formatted.why = "cannot be copied into memory to be read";
@@ -45,6 +81,16 @@ Formatted FormatFile(const ParsedFile& file) {
     }
     formatted.outcome = FmtOutcome::kFormatted;
     return formatted;
+}
+
+}  // namespace
+
+Formatted FormatFile(const ParsedFile& file) {
+    return Format(file, nullptr);
+}
+
+Formatted FormatFileFreeingTree(ParsedFile& file) {
+    return Format(file, &file);
 }
 
 }  // namespace vibdesc

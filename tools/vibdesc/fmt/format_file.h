@@ -19,11 +19,18 @@ enum class FmtOutcome {
 struct Formatted {
     FmtOutcome outcome = FmtOutcome::kRefused;
     std::string why;         // for kRefused and kFault
-    bool readToEnd = false;  // the library read the file to its end
+    bool readToEnd = false;  // the library reads the file to its end
+    // readToEnd is the verdict of the library's reading; where the file is its own layout, it is
+    // the parse's alone, and the library did not read it.
+    bool libraryRead = false;
     Layout layout;
 };
 
 Formatted FormatFile(const ParsedFile& file);
+
+// FormatFile of a file whose tree and node places are needed no more: they are freed once the
+// layout is made, before the readings.
+Formatted FormatFileFreeingTree(ParsedFile& file);
 
 }  // namespace vibdesc
 

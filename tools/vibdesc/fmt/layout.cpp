@@ -172,14 +172,21 @@ std::vector<std::string_view> Fields(std::string_view text) {
 bool HasStraySeparator(const std::vector<std::string_view>& fields) {
     for (const std::string_view field : fields) {
         if (fields.size() > 1 && field.empty()) return true;
-        if (field.find_first_of(" \t\n\r;") != std::string_view::npos) return true;
+        for (const char c : field) {
+            if (IsXmlSpace(c) || c == ';') return true;
+        }
     }
     return false;
 }
 
 class Writer {
   public:
-    explicit Writer(const ParsedFile& file) : file_(file) {}
+    explicit Writer(const ParsedFile& file) : file_(file) {
+        // Room for a layout somewhat longer than the file, taken at once: grown by doubling, the
+        // text would be copied again and again, and held twice while it is. Room that is never
+        // written to costs no memory.
+        out_.reserve(file.text.size() + file.text.size() / 2 + 64);
+    }
 
     // False when an element's place in the text is not known.
     bool Document(const xmlNode* root) {
@@ -325,9 +332,8 @@ class Writer {
 
     // A number list: on the tag's line when it fits, else filled line by line, under its first
     // number when that stands in the left half of the line, one step in otherwise.
-    void NumberList(const StartTag& tag, std::size_t depth, std::string_view content,
-                    bool tagOnOneLine) {
-        const std::vector<std::string_view> fields = Fields(content);
+    void NumberList(const StartTag& tag, std::size_t depth,
+                    const std::vector<std::string_view>& fields, bool tagOnOneLine) {
         std::size_t length = 2 * (fields.size() - 1);
         for (const std::string_view field : fields) length += field.size();
         const std::size_t start = Column();
@@ -394,14 +400,18 @@ class Writer {
             // character reference may spell a comma, and what it reads as may need one again.
             const bool literal = written.find('&') == std::string_view::npos;
             const std::string_view read = kel::AsChars(first->content);
-            if (literal && role == Role::kNumberList && HasStraySeparator(Fields(read))) {
-                Keep(span, "its numbers are parted by something other than one comma");
-                return true;
+            std::vector<std::string_view> fields;
+            if (literal && role == Role::kNumberList) {
+                fields = Fields(read);
+                if (HasStraySeparator(fields)) {
+                    Keep(span, "its numbers are parted by something other than one comma");
+                    return true;
+                }
             }
             const std::size_t before = out_.size();
             Tag(tag, depth, false);
             if (literal && role == Role::kNumberList) {
-                NumberList(tag, depth, read, out_.find('\n', before) == std::string::npos);
+                NumberList(tag, depth, fields, out_.find('\n', before) == std::string::npos);
                 return true;
             }
             if (literal && role == Role::kSingleNumber) {

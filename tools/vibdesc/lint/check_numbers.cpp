@@ -11,11 +11,22 @@
 namespace vibdesc {
 namespace {
 
-Location SiteAt(const Lint& lint, const NumberSite& site, std::size_t offset) {
-    return site.attribute != nullptr
-                   ? LocateInAttributeValue(lint.file, site.node, site.attribute, offset)
-                   : LocateInText(lint.file, site.node, offset);
-}
+// Where the bytes of a site's text stand, found once for all the fields that are reported.
+class SitePlaces {
+  public:
+    SitePlaces(const Lint& lint, const NumberSite& site)
+        : lint_(lint), site_(site), text_(lint.file, site.node) {}
+    Location At(std::size_t offset) {
+        return site_.attribute != nullptr
+                       ? LocateInAttributeValue(lint_.file, site_.node, site_.attribute, offset)
+                       : text_.At(offset);
+    }
+
+  private:
+    const Lint& lint_;
+    const NumberSite& site_;
+    TextPlaces text_;
+};
 
 enum class FieldFault {
     kNone,
@@ -105,11 +116,12 @@ Field ReadField(const char* first, const char* fieldEnd, const char* textEnd) {
 
 // Reports what is wrong with one field's text. `list` tells a field of a comma-separated list
 // from a text that holds a single number.
-void ReportFieldText(Lint& lint, const NumberSite& site, const char* text, const Field& field,
-                     const char* fieldBegin, const char* fieldEnd, bool list) {
+void ReportFieldText(Lint& lint, const NumberSite& site, SitePlaces& places, const char* text,
+                     const Field& field, const char* fieldBegin, const char* fieldEnd, bool list) {
+    if (field.fault == FieldFault::kNone) return;
     const std::string written = Quote(Trim(std::string_view(fieldBegin, fieldEnd - fieldBegin)));
     const std::string value = FloatText(field.value);
-    const auto at = [&](const char* p) { return SiteAt(lint, site, std::size_t(p - text)); };
+    const auto at = [&](const char* p) { return places.At(std::size_t(p - text)); };
     switch (field.fault) {
         case FieldFault::kNone:
             return;
@@ -169,31 +181,37 @@ void ReportFieldText(Lint& lint, const NumberSite& site, const char* text, const
 // Reports a value that no device can use, whatever else is wrong with the text it is read from
 // ("nan Hz" is nan all the same): an infinity or a NaN, or a value below zero where the site
 // takes none. A text beyond the float range has been reported as reading as infinity already.
-void ReportUnusableValue(Lint& lint, const NumberSite& site, const char* text, const Field& field,
-                         const char* fieldBegin, const char* fieldEnd, bool list) {
+void ReportUnusableValue(Lint& lint, const NumberSite& site, SitePlaces& places, const char* text,
+                         const Field& field, const char* fieldBegin, const char* fieldEnd,
+                         bool list) {
     if (field.fault == FieldFault::kOverflow || field.number == field.numberEnd) return;
+    const char* check = nullptr;
+    if (!std::isfinite(field.value)) {
+        check = site.samples ? "non-finite-sample" : "non-finite-value";
+    } else if (!site.samples && site.notNegative && field.value < 0) {
+        check = "negative-value";
+    }
+    if (check == nullptr) return;  // the common case, which costs no text
     const std::string written = Quote(Trim(std::string_view(fieldBegin, fieldEnd - fieldBegin)));
     const std::string value = FloatText(field.value);
-    const Location where = SiteAt(lint, site, std::size_t(field.number - text));
+    const Location where = places.At(std::size_t(field.number - text));
     const std::string subject = list ? written + " in " + site.what + " reads as " + value
                                      : site.what + " is " + written + ": it reads as " + value;
     if (site.samples) {
-        if (!std::isfinite(field.value)) {
-            Report(lint, where, "non-finite-sample",
-                   written + " in " + site.what + " reads as " + value +
-                           ", which no actuator can play");
-        }
+        Report(lint, where, check,
+               written + " in " + site.what + " reads as " + value +
+                       ", which no actuator can play");
     } else if (!std::isfinite(field.value)) {
-        Report(lint, where, "non-finite-value", subject + ", which no device can use");
-    } else if (site.notNegative && field.value < 0) {
-        Report(lint, where, "negative-value", subject + ", below zero, where it means nothing");
+        Report(lint, where, check, subject + ", which no device can use");
+    } else {
+        Report(lint, where, check, subject + ", below zero, where it means nothing");
     }
 }
 
-void ReportField(Lint& lint, const NumberSite& site, const char* text, const Field& field,
-                 const char* fieldBegin, const char* fieldEnd, bool list) {
-    ReportFieldText(lint, site, text, field, fieldBegin, fieldEnd, list);
-    ReportUnusableValue(lint, site, text, field, fieldBegin, fieldEnd, list);
+void ReportField(Lint& lint, const NumberSite& site, SitePlaces& places, const char* text,
+                 const Field& field, const char* fieldBegin, const char* fieldEnd, bool list) {
+    ReportFieldText(lint, site, places, text, field, fieldBegin, fieldEnd, list);
+    ReportUnusableValue(lint, site, places, text, field, fieldBegin, fieldEnd, list);
 }
 
 }  // namespace
@@ -203,7 +221,8 @@ void ReportField(Lint& lint, const NumberSite& site, const char* text, const Fie
 float CheckSingleNumber(Lint& lint, const NumberSite& site, const char* text) {
     const char* last = text + std::strlen(text);
     const Field field = ReadField(text, last, last);
-    ReportField(lint, site, text, field, text, last, false);
+    SitePlaces places(lint, site);
+    ReportField(lint, site, places, text, field, text, last, false);
     return field.value;
 }
 
@@ -211,11 +230,13 @@ float CheckSingleNumber(Lint& lint, const NumberSite& site, const char* text) {
 // n + 1 fields.
 void CheckNumberList(Lint& lint, const NumberSite& site, const char* text) {
     const char* last = text + std::strlen(text);
+    SitePlaces places(lint, site);
     for (const char* field = text;;) {
         const auto* comma =
                 static_cast<const char*>(std::memchr(field, ',', std::size_t(last - field)));
         const char* fieldEnd = comma != nullptr ? comma : last;
-        ReportField(lint, site, text, ReadField(field, fieldEnd, last), field, fieldEnd, true);
+        ReportField(lint, site, places, text, ReadField(field, fieldEnd, last), field, fieldEnd,
+                    true);
         if (comma == nullptr) return;
         field = comma + 1;
     }

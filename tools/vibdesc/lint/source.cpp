@@ -527,7 +527,8 @@ bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string
     if (!ReadFileBytes(path, file.text, ioError)) return false;
     file.messages.clear();  // libxml2's notes on opening the file are no parse's
     file.lineStarts.push_back(0);
-    for (std::size_t i = 0; i < file.text.size(); ++i) {
+    for (std::size_t i = file.text.find_first_of("\r\n"); i != std::string::npos;
+         i = file.text.find_first_of("\r\n", i + 1)) {
         if (EndsLine(file.text, i)) file.lineStarts.push_back(i + 1);
     }
     if (file.text.empty()) {
@@ -615,35 +616,45 @@ Location LocateInAttributeValue(const ParsedFile& file, const xmlNode* element,
 }
 
 Location LocateInText(const ParsedFile& file, const xmlNode* node, std::size_t offset) {
-    std::size_t start = NodeSpan::kUnknown;
-    std::size_t opener = 0;  // the bytes of "<!--" or "<![CDATA[" before the text
-    const char* content = nullptr;
-    if (node->type == XML_ELEMENT_NODE) {
-        const xmlNode* only = node->children;
-        if (only == nullptr) {
-            start = SpanOf(file, node).contentBegin;
-            content = "";
-        } else if (only->next == nullptr && only->type == XML_TEXT_NODE) {
-            start = SpanOf(file, node).contentBegin;
-            content = kel::AsChars(only->content);
+    return TextPlaces(file, node).At(offset);
+}
+
+Location TextPlaces::At(std::size_t offset) {
+    if (!found_) {
+        found_ = true;
+        std::size_t start = NodeSpan::kUnknown;
+        std::size_t opener = 0;  // the bytes of "<!--" or "<![CDATA[" before the text
+        const char* content = nullptr;
+        const xmlNode* node = node_;
+        if (node->type == XML_ELEMENT_NODE) {
+            const xmlNode* only = node->children;
+            if (only == nullptr) {
+                start = SpanOf(file_, node).contentBegin;
+                content = "";
+            } else if (only->next == nullptr && only->type == XML_TEXT_NODE) {
+                start = SpanOf(file_, node).contentBegin;
+                content = kel::AsChars(only->content);
+            }
+        } else if (node->type == XML_TEXT_NODE) {
+            start = BeginOf(file_, node);
+            content = kel::AsChars(node->content);
+        } else if (node->type == XML_COMMENT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            start = BeginOf(file_, node);
+            opener = node->type == XML_COMMENT_NODE ? 4 : 9;
+            content = kel::AsChars(node->content);
         }
-    } else if (node->type == XML_TEXT_NODE) {
-        start = BeginOf(file, node);
-        content = kel::AsChars(node->content);
-    } else if (node->type == XML_COMMENT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        start = BeginOf(file, node);
-        opener = node->type == XML_COMMENT_NODE ? 4 : 9;
-        content = kel::AsChars(node->content);
+        // Only text written as it is read maps byte for byte: no references, no CR LF pairs.
+        if (start != NodeSpan::kUnknown && content != nullptr) {
+            const std::string& text = ParsedText(file_);
+            start = ToParsed(file_, start) + opener;
+            length_ = std::strlen(content);
+            if (start <= text.size() && text.compare(start, length_, content) == 0) {
+                start_ = start;
+            }
+        }
     }
-    // Only text written as it is read maps byte for byte: no references, no CR LF pairs.
-    if (start == NodeSpan::kUnknown || content == nullptr) return Locate(file, node);
-    const std::string& text = ParsedText(file);
-    start = ToParsed(file, start) + opener;
-    const std::size_t length = std::strlen(content);
-    if (offset > length || start > text.size() || text.compare(start, length, content) != 0) {
-        return Locate(file, node);
-    }
-    return AtParsed(file, start + offset);
+    if (start_ == NodeSpan::kUnknown || offset > length_) return Locate(file_, node_);
+    return AtParsed(file_, start_ + offset);
 }
 
 }  // namespace vibdesc

@@ -90,6 +90,21 @@ Location LocateInAttributeValue(const ParsedFile& file, const xmlNode* element,
 // literally in one piece; the node itself otherwise.
 Location LocateInText(const ParsedFile& file, const xmlNode* node, std::size_t offset);
 
+// LocateInText for many offsets of one node's text: whether the text is written literally is
+// found once, on the first offset asked for, rather than once for each.
+class TextPlaces {
+  public:
+    TextPlaces(const ParsedFile& file, const xmlNode* node) : file_(file), node_(node) {}
+    Location At(std::size_t offset);
+
+  private:
+    const ParsedFile& file_;
+    const xmlNode* node_;
+    bool found_ = false;
+    std::size_t start_ = NodeSpan::kUnknown;  // in the parsed text; kUnknown: not literal
+    std::size_t length_ = 0;
+};
+
 }  // namespace vibdesc
 
 #endif  // VIBDESC_LINT_SOURCE_H

@@ -281,6 +281,8 @@ TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {
     } cases[] = {
             {"<r><v TYPE=\"A\"></r>", "not a well-formed"},
             {"<r><v TYPE=\"A\"/><v/><v TYPE=\"B\"/></r>", "without \"TYPE\""},
+            // Its own layout, which fmt does not read again: the parse says where reading stops.
+            {"<r>\n    <v TYPE=\"A\"/>\n    <v/>\n    <v TYPE=\"B\"/>\n</r>\n", "without \"TYPE\""},
             {"", "not a well-formed"},
             {"plain text", "not a well-formed"},
     };
