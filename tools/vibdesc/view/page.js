@@ -387,8 +387,15 @@
       const width = this.canvas.clientWidth || 1;
       const fraction = atX === undefined ? 0.5 : atX / width;
       const anchor = this.start + fraction * this.span;
-      const span = this.span / factor;
-      this.setView(anchor - fraction * span, span);
+      const n = Math.max(this.n, 1);
+      const span = Math.min(Math.max(this.span / factor, 1), n);
+      let start = anchor - fraction * span;
+      // A cursor in view stays in view, down to a single sample.
+      const cursor = this.cursor;
+      if (cursor >= this.start && cursor < this.start + this.span) {
+        start = Math.max(Math.min(start, cursor), cursor + 1 - span);
+      }
+      this.setView(start, span);
     }
 
     pan(samples) {

@@ -222,7 +222,13 @@ int ServePage(const std::vector<std::string>& files,
             status = 2;
             break;
         }
-        if ((waits[0].revents & POLLIN) != 0) break;
+        if ((waits[0].revents & POLLIN) != 0) {
+            // Taken, so that it is not delivered again once the mask is restored.
+            signalfd_siginfo taken{};
+            while (::read(signalFd.fd, &taken, sizeof taken) < 0 && errno == EINTR) {
+            }
+            break;
+        }
         if (!FilesChanged(notifyFd.fd, folderOf, watched)) continue;
         // An editor's save is several events (a new file, a rename, its mode): the page is made
         // once they have settled.
