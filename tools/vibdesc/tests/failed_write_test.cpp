@@ -170,6 +170,8 @@ TEST_F(FailedWrite, EveryCommandOntoAFullDeviceExitsTwoAndSaysSo) {
             {{"lint", "--list-checks"}, "vibdesc lint"},
             {{"plot", kExample, "-o", "-"}, "vibdesc plot"},
             {{"plot", "--compare", kExample, changed, "-o", "-"}, "vibdesc plot"},
+            {{"view", kExample, "-o", "-"}, "vibdesc view"},
+            {{"view", kExample, changed, "-o", "-"}, "vibdesc view"},
             {{"diff", kExample, changed}, "vibdesc diff"},
             {{"diff", "--format", "json", kExample, kExample}, "vibdesc diff"},
             {{"fmt", kExample}, "vibdesc fmt"},
@@ -220,6 +222,7 @@ TEST(FailedWriteHelp, EveryHelpSaysThatAFailedWriteExitsTwo) {
             {"fmt", "--help"},
             {"lsp", "--help"},
             {"schema", "--help"},
+            {"view", "--help"},
             {"version", "--help"},
     };
     for (const auto& args : helps) {

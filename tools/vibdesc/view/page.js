@@ -345,7 +345,7 @@
       if (wave.lo !== null) parts.push(floatText(wave.lo) + " to " + floatText(wave.hi));
       if (wave.bad > 0) parts.push(wave.bad + " not finite");
       if (length !== null) parts.push("LENGTH " + length);
-      if (rate > 0 && wave.n > 0) parts.push(timeText(wave.n, rate));
+      if (rate > 0 && wave.n > 0) parts.push("lasts " + timeText(wave.n, rate));
       const summary = parts.join(" · ");
       this.figure = el("figure", {class: "chart", "data-slot": this.slot, "data-wave": this.index,
                                   id: "w-" + v.i + "-" + this.slot + "-" + this.index});
@@ -1184,5 +1184,18 @@
       return v.charts.find((c) => c.slot === slot && c.index === wave) || null;
     },
     floatText,
+    // Every wave decoded, with its pyramid: the page holding all its samples.
+    holdAll() {
+      let samples = 0;
+      for (const v of vibrators) {
+        for (const reading of [v.old, v.now]) {
+          if (!reading) continue;
+          for (const slot of reading.slots) {
+            for (const wave of slot.waves) samples += wave.samples.length;
+          }
+        }
+      }
+      return samples;
+    },
   };
 })();

@@ -31,9 +31,9 @@ EXAMPLE = os.path.join(SOURCE, "examples", "vibrators.xml")
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 
-def run(*args, check=True):
+def run(*args, check=True, cwd=None):
     done = subprocess.run([VIBDESC, *args], capture_output=True, text=True, env=ENV,
-                          check=False)
+                          check=False, cwd=cwd)
     if check and done.returncode != 0:
         raise AssertionError(f"vibdesc {' '.join(args)}: {done.returncode}\n{done.stderr}")
     return done
@@ -75,9 +75,9 @@ def wait_for(predicate, seconds=10.0, what="the page"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def page_of(*args, name):
+def page_of(*args, name, cwd=None):
     out = os.path.join(OUT, name)
-    run("view", *args, "-o", out, "--overwrite")
+    run("view", *args, "-o", out, "--overwrite", cwd=cwd)
     return "file://" + out
 
 
@@ -155,9 +155,9 @@ class Page(unittest.TestCase):
         cls.driver.quit()
 
     def test_every_card_says_what_dump_reads(self):
-        url = page_of(EXAMPLE, name="example.html")
+        # Named as README names it, for the screenshot that README shows beside plot's picture.
+        url = page_of("examples/vibrators.xml", name="example.html", cwd=SOURCE)
         open_page(self.driver, url)
-        # The screenshot that README shows beside plot's picture.
         self.driver.save_screenshot(os.path.join(OUT, "example-view.png"))
         records = dump(EXAMPLE)
         labels = [a.get_attribute("data-label")
@@ -544,9 +544,10 @@ class Serve(unittest.TestCase):
         self.assertEqual(cell(), "175.5")
         # A file written in place, and one that is not well-formed for a moment.
         write(self.file, "<vibrators><v TYPE=\"A\">")
-        wait_for(lambda: "not a well-formed XML document" in
-                 self.driver.find_element(By.TAG_NAME, "main").text, seconds=20,
-                 what="the broken file's page")
+        # Read at one moment: the page may be reloading.
+        wait_for(lambda: "not a well-formed XML document" in self.driver.execute_script(
+                 "const m = document.querySelector('main'); return m ? m.textContent : ''"),
+                 seconds=20, what="the broken file's page")
         self.assertEqual(self.driver.get_log("browser"), [])
         self.server.send_signal(signal.SIGINT)
         self.assertEqual(self.server.wait(timeout=20), 0)
