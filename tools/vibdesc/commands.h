@@ -14,6 +14,7 @@ int RunDiff(int argc, char** argv);
 int RunFmt(int argc, char** argv);
 int RunLsp(int argc, char** argv);
 int RunSchema(int argc, char** argv);
+int RunView(int argc, char** argv);
 
 }  // namespace vibdesc
 

@@ -1,5 +1,5 @@
 // vibdesc: the table of commands, and the dispatch to them. Each command lives in its own folder
-// (dump/, lint/, plot/, diff/, fmt/, lsp/, schema/) over core/, which they share.
+// (dump/, lint/, plot/, diff/, fmt/, lsp/, schema/, view/) over core/, which they share.
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -47,6 +47,8 @@ constexpr Command kCommands[] = {
          "report what the library would read differently from what was meant"},
         {"plot", vibdesc::RunPlot, "draw the waveform tables of a file as SVG"},
         {"diff", vibdesc::RunDiff, "show what the library reads differently from two files"},
+        {"view", vibdesc::RunView,
+         "write a page in which every wave zooms down to its samples (or --serve it)"},
         {"fmt", vibdesc::RunFmt,
          "lay files out in one layout that reads to exactly the same records"},
         {"lsp", vibdesc::RunLsp,

@@ -57,20 +57,21 @@ bool HasWrittenMark(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char head[256];
     in.read(head, sizeof head);
-    return std::string(head, static_cast<size_t>(in.gcount())).find(kWrittenMark) !=
-           std::string::npos;
+    const std::string text(head, static_cast<size_t>(in.gcount()));
+    return text.find(kWrittenMark) != std::string::npos ||
+           text.find(kViewWrittenMark) != std::string::npos;
 }
 
 bool MayWrite(const char* command, const OutputGuard& guard, const std::string& path,
-              bool listedAsOwn) {
+              bool listedAsOwn, const char* what) {
     if (path == "-") return true;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return true;  // a new file, or one fopen will name
     if (IsInputFile(guard, info)) {
         std::fprintf(stderr,
-                     "vibdesc %s: %s is a file that this command reads; a picture is never "
+                     "vibdesc %s: %s is a file that this command reads; a %s is never "
                      "written onto it\n",
-                     command, path.c_str());
+                     command, path.c_str(), what);
         return false;
     }
     // An earlier index vouches for the file under its name, not for one that a link there leads
@@ -83,9 +84,9 @@ bool MayWrite(const char* command, const OutputGuard& guard, const std::string& 
         return true;
     }
     std::fprintf(stderr,
-                 "vibdesc %s: %s exists and is not a picture that vibdesc wrote; name another "
+                 "vibdesc %s: %s exists and is not a %s that vibdesc wrote; name another "
                  "file, or replace it with --overwrite\n",
-                 command, path.c_str());
+                 command, path.c_str(), what);
     return false;
 }
 

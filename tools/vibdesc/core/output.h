@@ -30,18 +30,19 @@ bool IsRegularFile(const std::string& path);
 std::string OutputBeside(const std::string& file, const std::string& suffix);
 
 // The mark on the second line of every file that vibdesc writes, by which it knows its own files
-// again.
+// again: plot's pictures and indexes carry the first, view's pages the second.
 inline constexpr char kWrittenMark[] = "<!-- written by vibdesc plot -->";
+inline constexpr char kViewWrittenMark[] = "<!-- written by vibdesc view -->";
 
-// Whether `file` carries kWrittenMark.
+// Whether `file` carries kWrittenMark or kViewWrittenMark.
 bool HasWrittenMark(const std::string& file);
 
 // Whether `path` may be written: not one of the inputs, and a new file, not a regular file (a
-// device, a pipe), a file with kWrittenMark, one that `listedAsOwn` (an earlier index of
+// device, a pipe), a file with either mark, one that `listedAsOwn` (an earlier index of
 // vibdesc's listed it; a symbolic link under that name does not count), or --overwrite. Says on
-// stderr why not ("vibdesc <command>: ...").
+// stderr why not ("vibdesc <command>: ..."), calling the output `what` ("picture", "page").
 bool MayWrite(const char* command, const OutputGuard& guard, const std::string& path,
-              bool listedAsOwn = false);
+              bool listedAsOwn = false, const char* what = "picture");
 
 // Whether `path` is one of the guard's inputs, by any of its names.
 bool IsInput(const OutputGuard& guard, const std::string& path);

@@ -173,6 +173,8 @@ TEST_F(FailedWrite, EveryCommandOntoAFullDeviceExitsTwoAndSaysSo) {
             {{"lint", "--list-checks"}, "vibdesc lint"},
             {{"plot", example, "-o", "-"}, "vibdesc plot"},
             {{"plot", "--compare", example, changed, "-o", "-"}, "vibdesc plot"},
+            {{"view", example, "-o", "-"}, "vibdesc view"},
+            {{"view", example, changed, "-o", "-"}, "vibdesc view"},
             {{"diff", kExample, changed}, "vibdesc diff"},
             {{"diff", "--format", "json", kExample, kExample}, "vibdesc diff"},
             {{"fmt", example}, "vibdesc fmt"},
@@ -223,6 +225,7 @@ TEST(FailedWriteHelp, EveryHelpSaysThatAFailedWriteExitsTwo) {
             {"fmt", "--help"},
             {"lsp", "--help"},
             {"schema", "--help"},
+            {"view", "--help"},
             {"version", "--help"},
     };
     for (const auto& args : helps) {

@@ -27,6 +27,8 @@ std::vector<std::vector<std::string>> Commands(const std::string& good, const st
             {"lint", "--format", "json", bad},
             {"plot", bad, "-o", "-"},
             {"plot", "--compare", good, bad, "-o", "-"},
+            {"view", bad, "-o", "-"},
+            {"view", good, bad, "-o", "-"},
             {"diff", good, bad},
             {"fmt", bad},
             {"fmt", "--check", bad}};
