@@ -66,7 +66,7 @@ int RunFmt(int argc, char** argv) {
                  "rewrite each file that is not in the layout (a new file in its folder, with its "
                  "mode, renamed over it)");
     std::vector<std::string> files;
-    app.add_option("FILE", files, "description files; '-' is standard input");
+    app.add_option("FILE", files, "description files; '-' is standard input")->required();
     app.footer(
             "Exit status:\n"
             "  0  every file laid out (--check: every file in the layout)\n"
@@ -74,11 +74,6 @@ int RunFmt(int argc, char** argv) {
             "  2  wrong usage, a file that cannot be read, or an output that could not be\n"
             "     written (standard output, or with -i the new file)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (files.empty()) {
-        std::fprintf(stderr,
-                     "vibdesc fmt: FILE is required\nRun with --help for more information.\n");
-        return kUsageStatus;
-    }
     if (check && inPlace) {
         std::fprintf(stderr, "vibdesc fmt: --check and --in-place exclude each other\n");
         return kUsageStatus;
