@@ -1681,7 +1681,8 @@ TEST(LintCommand, SarifValidatesAgainstTheSchema) {
 // GitHub Actions workflow commands: a line each, the message and properties escaped as the
 // runner reads them, so that a line end or a comma cannot cut or forge a command.
 TEST(LintCommand, GithubWorkflowCommands) {
-    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included.
+    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included: the
+    // line end is the tool's "; ", and the percent sign escaped.
     const TempFile file("<doc><![CDATA[50%, \n::error::forged");
     const ToolRun run = RunLint({"--format", "github", file.path()});
     EXPECT_EQ(run.status, 1);
@@ -1692,7 +1693,7 @@ TEST(LintCommand, GithubWorkflowCommands) {
         EXPECT_NE(line.find(",title=xml-syntax::"), std::string::npos) << line;
     }
     EXPECT_GE(count, 1u);
-    EXPECT_NE(run.out.find("finished%0A50%25, %0A::error::forg"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("finished; 50%25,; ::error::forg"), std::string::npos) << run.out;
     const TempFile odd(kWarning);
     const std::string name = odd.path() + ",x:y";
     ASSERT_EQ(std::rename(odd.path().c_str(), name.c_str()), 0);
