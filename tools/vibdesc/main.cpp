@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "core/near_names.h"
 #include "core/standard_output.h"
+#include "core/text.h"
 #include "core/xml_errors.h"
 
 namespace {
@@ -108,7 +111,24 @@ int main(int argc, char** argv) {
             vibdesc::Print(Usage());
             return vibdesc::FinishOutput("vibdesc", 0);
         }
-        std::fprintf(stderr, "vibdesc: unknown command '%s'\n", name);
+        // A mistyped command gets the one it was evidently meant as, not the whole usage, which
+        // would bury it.
+        std::vector<const char*> names;
+        std::string listed;
+        for (const Command& command : kCommands) {
+            names.push_back(command.name);
+            listed += (listed.empty() ? "" : ", ") + std::string(command.name);
+        }
+        bool caseOnly = false;
+        const std::vector<const char*> meant = vibdesc::MeantNames(name, names, caseOnly);
+        const std::string hint = meant.empty()
+                                         ? " (the commands: " + listed + ")"
+                                         : "; did you mean " + vibdesc::Alternatives(meant) + "?";
+        std::fprintf(stderr,
+                     "vibdesc: unknown command '%s'%s\nRun 'vibdesc --help' for more "
+                     "information.\n",
+                     vibdesc::OneLine(name).c_str(), hint.c_str());
+        return 2;
     }
     std::fputs(Usage().c_str(), stderr);
     return 2;

@@ -1,5 +1,6 @@
 #include "core/output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,83 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool sync, st
         why = std::strerror(errno);
     }
     if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool HasOtherLinks(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n =
+                ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // no progress, and no word why
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes `fd` hold exactly `text`, durably.
+bool Rewrite(int fd, const std::string& text) {
+    return WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool RewriteInPlace(const std::string& path, const std::string& old, const std::string& text,
+                    std::string& why, bool& restored) {
+    restored = true;  // until the file is written into
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // The copy of the old text, private to whoever runs vibdesc, beside the file and named after
+    // it, so that a run cut short (a crash, a kill) leaves the old text where it is found.
+    std::string target = path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+    const size_t slash = target.rfind('/');
+    std::string copy =
+            target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".vibdesc-old-XXXXXX";
+    const int copyFd = ::mkstemp(&copy[0]);
+    if (copyFd < 0) {
+        why = std::string("cannot create a copy of it beside it: ") + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    bool copied = Rewrite(copyFd, old);
+    if (!copied) why = std::string("cannot copy it beside it: ") + std::strerror(errno);
+    if (::close(copyFd) != 0 && copied) {
+        copied = false;
+        why = std::string("cannot copy it beside it: ") + std::strerror(errno);
+    }
+    if (!copied) {
+        ::unlink(copy.c_str());
+        ::close(fd);
+        return false;
+    }
+    bool ok = Rewrite(fd, text);
+    if (!ok) why = std::strerror(errno);
+    restored = !ok && Rewrite(fd, old);
+    // Where the file system defers its trouble (a full disk over NFS), close reports it.
+    if (::close(fd) != 0) {
+        if (ok) why = std::strerror(errno);
+        ok = false;
+        restored = false;
+    }
+    if (ok || restored) {
+        ::unlink(copy.c_str());
+    } else {
+        why += "; its old text is kept in " + copy;
+    }
     return ok;
 }
 

@@ -54,6 +54,18 @@ bool IsInput(const OutputGuard& guard, const std::string& path);
 // as it was and no new file behind; `why` then says what failed.
 bool ReplaceFile(const std::string& path, const std::string& text, bool sync, std::string& why);
 
+// Whether the regular file `path` (through its symbolic links) has other names, hard links, which
+// ReplaceFile would part from it: they would keep the old text.
+bool HasOtherLinks(const std::string& path);
+
+// Writes `text` into the file `path` itself, which now holds `old`, so that every name of it sees
+// the new text. First the old text is written whole to a file beside it and made durable; then the
+// file is rewritten and made durable, and the copy removed. A failure on the way writes the old
+// text back (`restored`); where even that fails, the copy stays, and `why` names it. A reader at
+// that moment may see a part, which ReplaceFile never shows.
+bool RewriteInPlace(const std::string& path, const std::string& old, const std::string& text,
+                    std::string& why, bool& restored);
+
 // Writes the whole text to `output`: "-" is standard output (whose failure the tool's end says);
 // a device or a pipe is written straight; any other file is replaced by ReplaceFile. Says on
 // stderr why a file could not be written ("vibdesc <command>: cannot write <output>: <why>").

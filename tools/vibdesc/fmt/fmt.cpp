@@ -45,9 +45,15 @@ int RunFmt(int argc, char** argv) {
     bool inPlace = false;
     app.add_flag("-i,--in-place", inPlace,
                  "rewrite each file that is not in the layout (a new file in its folder, with its "
-                 "mode, renamed over it)");
+                 "mode, renamed over it; a file with other hard links is written into, its old "
+                 "text copied beside it until the new text is durable, so that every name of it "
+                 "sees the new text)");
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose,
+                 "name the elements kept as written in every file, also in one already in the "
+                 "layout (by default only where the file changes)");
     std::vector<std::string> files;
-    app.add_option("FILE", files, "description files; '-' is standard input");
+    app.add_option("FILE", files, "description files; '-' is standard input")->required();
     app.footer(
             "Exit status:\n"
             "  0  every file laid out (--check: every file in the layout)\n"
@@ -55,11 +61,6 @@ int RunFmt(int argc, char** argv) {
             "  2  wrong usage, a file that cannot be read, or an output that could not be\n"
             "     written (standard output, or with -i the new file)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
-    if (files.empty()) {
-        std::fprintf(stderr,
-                     "vibdesc fmt: FILE is required\nRun with --help for more information.\n");
-        return kUsageStatus;
-    }
     if (check && inPlace) {
         std::fprintf(stderr, "vibdesc fmt: --check and --in-place exclude each other\n");
         return kUsageStatus;
@@ -97,7 +98,12 @@ int RunFmt(int argc, char** argv) {
             status = std::max(status, 1);
             continue;
         }
+        const std::string& text = formatted.layout.text;
+        // The notes explain a change: a file already in the layout gets them only when asked, so
+        // that a second run says nothing.
+        const bool changes = text != file.text;
         for (const KeptAsWritten& kept : formatted.layout.kept) {
+            if (!changes && !verbose) break;
             if (kept.where.offset == Location::kUnknown) {
                 std::fprintf(stderr, "vibdesc fmt: %s: %s kept as written: %s\n", name.c_str(),
                              kept.what.c_str(), kept.why.c_str());
@@ -107,17 +113,25 @@ int RunFmt(int argc, char** argv) {
                              kept.why.c_str());
             }
         }
-        const std::string& text = formatted.layout.text;
         if (check) {
-            if (text != file.text) {
+            if (changes) {
                 PrintUnifiedDiff(name, file.text, text);
                 status = std::max(status, 1);
             }
         } else if (inPlace) {
+            // Renaming a new file over one with other links would part them, the others keeping
+            // the old text: such a file is written into, once its new text is proven.
             std::string error;
-            if (text != file.text && !ReplaceFile(path, text, true, error)) {
-                std::fprintf(stderr, "vibdesc fmt: %s: cannot rewrite: %s; left untouched\n",
-                             name.c_str(), error.c_str());
+            bool untouched = true;
+            bool rewritten = !changes;
+            if (changes && HasOtherLinks(path)) {
+                rewritten = RewriteInPlace(path, file.text, text, error, untouched);
+            } else if (changes) {
+                rewritten = ReplaceFile(path, text, true, error);
+            }
+            if (!rewritten) {
+                std::fprintf(stderr, "vibdesc fmt: %s: cannot rewrite: %s%s\n", name.c_str(),
+                             error.c_str(), untouched ? "; left untouched" : "");
                 status = kWriteFailedStatus;
             }
         } else {

@@ -1,5 +1,6 @@
 #include "fmt/format_file.h"
 
+#include "core/xml_reason.h"
 #include "fmt/same_reading.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
@@ -27,12 +28,14 @@ std::string WhyNotReadToEnd(const ParsedFile& file) {
 Formatted Format(const ParsedFile& file, ParsedFile* release) {
     Formatted formatted;
     if (!file.doc) {
-        formatted.why = "not a well-formed XML document";
+        // The fault that refuses the document; a warning may come before it.
+        const XmlMessage* first = nullptr;
         for (const XmlMessage& message : file.messages) {
-            formatted.why +=
-                    " (line " + std::to_string(message.where.line) + ": " + message.text + ")";
-            break;
+            if (first == nullptr || (message.fatal && !first->fatal)) first = &message;
+            if (first->fatal) break;
         }
+        formatted.why = first != nullptr ? NotWellFormed(first->where.line, first->text)
+                                         : NotWellFormed(0, "");
         return formatted;
     }
     Layout layout = LayOut(file);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/read_file.h"
+#include "core/xml_reason.h"
 #include "lint/rules.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
@@ -152,10 +153,10 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
     if (!file.doc) {
         // libxml2 refuses the whole file, and the library reads nothing from it.
         for (const XmlMessage& message : file.messages) {
+            const std::string reason = XmlReason(message.text);
             Report(lint, message.where, "xml-syntax",
-                   diagnostics.empty()
-                           ? message.text + " (the library reads nothing from this file)"
-                           : message.text);
+                   diagnostics.empty() ? reason + " (the library reads nothing from this file)"
+                                       : reason);
         }
         if (diagnostics.empty()) {
             Report(lint, Location(), "xml-syntax", "libxml2 refuses the file without saying why");
@@ -163,7 +164,7 @@ std::vector<Diagnostic> LintParsedFile(const ParsedFile& file, LintRun* run) {
         return diagnostics;
     }
     for (const XmlMessage& message : file.messages) {
-        Report(lint, message.where, "xml-warning", message.text);
+        Report(lint, message.where, "xml-warning", XmlReason(message.text));
     }
     const xmlNode* root = xmlDocGetRootElement(file.doc.get());
     if (root == nullptr) return diagnostics;

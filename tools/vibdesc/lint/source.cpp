@@ -407,6 +407,7 @@ void OnXmlMessage(void* context, XmlErrorArgument error) {
     } else {
         message.where.line = error->line;
     }
+    message.fatal = error->level == XML_ERR_FATAL;
     message.text = error->message != nullptr ? error->message : "unknown XML error";
     while (!message.text.empty() && (message.text.back() == '\n' || message.text.back() == ' ')) {
         message.text.pop_back();

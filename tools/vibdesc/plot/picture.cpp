@@ -165,12 +165,17 @@ std::string Page(const std::string& file, const std::vector<KelVibratorDesc>& re
 
     const size_t fileCount = options.fileCount != 0 ? options.fileCount : records.size();
     if (Shows(band, 0, layout.cardsTop)) {
-        const double y = TitleBand(out, file, "m end",
-                                   records.size() == fileCount
-                                           ? Count(records.size(), "vibrator", "vibrators")
-                                           : std::to_string(records.size()) + " of " +
-                                                     Count(fileCount, "vibrator", "vibrators"),
-                                   warning);
+        // One vibrator of several is named by its place in the file, as its card names it: "1 of
+        // 40 vibrators" beside "vibrator 5 of 40" would read as two places.
+        std::string summary = Count(records.size(), "vibrator", "vibrators");
+        if (records.size() == 1 && fileCount > 1) {
+            const size_t number = options.numbers.empty() ? 1 : options.numbers[0];
+            summary = "vibrator " + std::to_string(number) + " of " + std::to_string(fileCount);
+        } else if (records.size() != fileCount) {
+            summary = std::to_string(records.size()) + " of " +
+                      Count(fileCount, "vibrator", "vibrators");
+        }
+        const double y = TitleBand(out, file, "m end", summary, warning);
         Legend(out, y);
         if (records.empty()) NoVibrators(out, layout.cardsTop);
     }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # check_manual.sh VIBDESC MANPAGE SOURCE_DIR
 # Fails unless the manual page, as man renders it, names every command that `vibdesc --help`
-# lists, every option of each command's --help, every check of lint (its --list-checks where that
-# exists, else its --help), the exit statuses and NO_COLOR; and unless every check that lint
+# lists, each in a section of its own, every option of each command's --help, every check of lint
+# (its --list-checks where that exists, else its --help), the exit statuses and NO_COLOR under
+# ENVIRONMENT, which holds no command; and unless every check that lint
 # reports on examples/mistakes.xml is among the checks its help lists.
 set -eu
 vibdesc=$1 page=$2 source=$3
@@ -21,6 +22,10 @@ commands=$("$vibdesc" --help | awk '/^Commands:/ { on = 1; next } on && NF == 0 
 [ -n "$commands" ] || { echo "vibdesc --help lists no commands"; exit 1; }
 for command in $commands; do
     expect "vibdesc $command" "the command"
+    # Each command in a section of its own, not as a part of the one before it.
+    heading=$(echo "vibdesc $command" | tr '[:lower:]' '[:upper:]')
+    grep -qx -- "$heading" "$work/page.txt" ||
+        { echo "the manual page has no section '$heading' for vibdesc $command"; status=1; }
     for option in $("$vibdesc" "$command" --help | grep -Eo -- '--[a-z][a-z-]*' | sort -u); do
         expect "$option" "the $command option"
     done
@@ -51,5 +56,8 @@ expect "share/kel_vibrator_desc/kel_vibrator_desc.xsd" "the installed schema"
 awk '/disable=CHECK/ { a = NR } /disable-file=CHECK/ { b = NR } END { exit !(a && b && b - a >= 2) }' \
     "$work/page.txt" || { echo "the manual page runs the two suppressions together"; status=1; }
 expect "NO_COLOR" "the environment variable"
+# ENVIRONMENT holds the environment alone: no command's usage stands in it.
+awk '/^[A-Z]/ { on = $0 == "ENVIRONMENT" } on && /Usage: vibdesc/ { found = 1 } END { exit found }' \
+    "$work/page.txt" || { echo "a command stands under ENVIRONMENT in the manual page"; status=1; }
 [ "$status" -ne 0 ] || echo "the manual page names $(echo "$commands" | wc -w) commands and $(wc -l <"$work/names") checks"
 exit "$status"

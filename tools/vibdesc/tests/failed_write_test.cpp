@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -391,6 +393,42 @@ TEST_F(FullFileSystem, AFailedWriteLeavesTheEarlierFileWhole) {
               std::string::npos)
             << fmt.err;
     EXPECT_TRUE(ReadFile(unlaid) == unlaidText) << "the file changed";
+    EXPECT_EQ(Hidden(mount_), std::vector<std::string>{});
+}
+
+// fmt -i into a file with another link, where the copy of its old text fits but its growth does
+// not: the old text is written back, both names read it, and no copy is left beside it.
+TEST_F(FullFileSystem, AFailedRewriteOfALinkedFileWritesTheOldTextBack) {
+    std::string unlaidText = "<vibrators>\n";
+    for (int i = 0; i < 40; ++i) {
+        unlaidText += "<v TYPE=\"LRA_" + std::to_string(i) + "\"><AWAVE><Fs48><w>1";
+        for (int s = 1; s < 1500; ++s) unlaidText += ",1";
+        unlaidText += "</w></Fs48></AWAVE></v>\n";
+    }
+    unlaidText += "</vibrators>\n";
+    const std::string unlaid = mount_ + "/unlaid.xml";
+    const std::string other = mount_ + "/other.xml";
+    WriteText(unlaid, unlaidText);
+    ASSERT_EQ(::link(unlaid.c_str(), other.c_str()), 0);
+    const ToolRun laidOut = RunVibdescApart({"fmt", unlaid});
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    ASSERT_GT(laidOut.out.size(), unlaidText.size() + 40000);
+    // Room for the copy and half the growth.
+    Fill();
+    const std::string filler = mount_ + "/filler";
+    const auto room = static_cast<std::uintmax_t>(unlaidText.size() +
+                                                  (laidOut.out.size() - unlaidText.size()) / 2);
+    fs::resize_file(filler, fs::file_size(filler) - room);
+
+    const ToolRun fmt = RunVibdescApart({"fmt", "-i", unlaid});
+    EXPECT_EQ(fmt.status, 2);
+    EXPECT_EQ(fmt.err, "vibdesc fmt: " + unlaid +
+                               ": cannot rewrite: No space left on device; left untouched\n");
+    EXPECT_TRUE(ReadFile(unlaid) == unlaidText) << "the file changed";
+    EXPECT_TRUE(ReadFile(other) == unlaidText) << "its other name changed";
+    struct stat info {};
+    ASSERT_EQ(::stat(unlaid.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
     EXPECT_EQ(Hidden(mount_), std::vector<std::string>{});
 }
 

@@ -106,6 +106,89 @@ TEST(OneVoice, EveryCommandSaysTheSameOfAFileItCannotRead) {
     std::filesystem::remove_all(dir);
 }
 
+// A file that is not well-formed: every command but lint, whose diagnostics place every fault,
+// names the line of the first and libxml2's reason for it in the same words, on one line, with
+// the exit status its help gives.
+TEST(OneVoice, EveryCommandNamesWhereAFileIsNotWellFormed) {
+    char pattern[] = "/tmp/vibdesc-voice-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    write("good.xml", "<vibrators><v TYPE=\"T\" PLATFORM=\"p\"/></vibrators>\n");
+    const struct {
+        std::string file;
+        std::string bytes;
+        std::string said;  // the start of what stands in the parentheses
+    } inputs[] = {
+            {"unclosed.xml", "<vibrators>\n<v TYPE=\"A\" PLATFORM=\"p\">\n</vibrators>\n",
+             "line 3: Opening and ending tag mismatch: v line 2 and vibrators)"},
+            // The fault inside an entity's text stands behind the reference, on the file's line.
+            {"entity.xml",
+             "<!DOCTYPE v [<!ENTITY e \"\n\n<a>\">]>\n<vibrators>\n&e;\n</vibrators>\n",
+             "line 5: Premature end of data in tag a line 3)"},
+            // libxml2's "indicate encoding !" and the bytes on a line of their own, in our words.
+            {"latin1.xml", "<vibrators>\n<v TYPE=\"A\" PLATFORM=\"caf\xe9\"/>\n</vibrators>\n",
+             "line 2: bytes that "},
+    };
+    for (const auto& input : inputs) {
+        write(input.file, input.bytes);
+        const std::string words = input.file + ": not a well-formed XML document (" + input.said;
+        for (const std::vector<std::string>& args : Commands("good.xml", input.file)) {
+            if (args[0] == "lint") continue;
+            std::string shown;
+            for (const std::string& arg : args) shown += arg + " ";
+            SCOPED_TRACE(shown);
+            const ToolRun run = RunVibdesc(args, dir);
+            EXPECT_EQ(run.status, args[0] == "diff" ? 2 : 1);
+            EXPECT_NE(run.err.find("vibdesc " + args[0] + ": " + words), std::string::npos)
+                    << run.err;
+            EXPECT_EQ(run.err.find(" !"), std::string::npos) << run.err;
+            if (args[1] == "--format") {
+                EXPECT_EQ(
+                        run.out.rfind("not read: not a well-formed XML document (" + input.said, 0),
+                        0u)
+                        << run.out;
+                EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+            }
+            // One line each: the tool's, or the library's log.
+            std::size_t begin = 0;
+            for (std::size_t end; (end = run.err.find('\n', begin)) != std::string::npos;
+                 begin = end + 1) {
+                const std::string line = run.err.substr(begin, end - begin);
+                EXPECT_TRUE(line.rfind("vibdesc ", 0) == 0 ||
+                            line.rfind("KelVibratorDescParser: ", 0) == 0)
+                        << line;
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A mistyped command gets the one it was evidently meant as, and the usage stays out of the way.
+TEST(OneVoice, UnknownCommandSaysWhatWasMeant) {
+    const struct {
+        std::string command;
+        std::string said;
+    } cases[] = {
+            {"lnit", "unknown command 'lnit'; did you mean 'lint'?"},
+            {"Dump", "unknown command 'Dump'; did you mean 'dump'?"},
+            {"plto", "unknown command 'plto'; did you mean 'plot'?"},
+            {"frobnicate",
+             "unknown command 'frobnicate' (the commands: dump, lint, plot, diff, fmt, lsp, "
+             "schema, version)"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunVibdesc({c.command, "f.xml"});
+        EXPECT_EQ(run.status, 2) << c.command;
+        EXPECT_EQ(run.err, "vibdesc: " + c.said + "\nRun 'vibdesc --help' for more information.\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 // Every wrong value of every option, and the other usage faults, in the tool's own words: the
 // command's name first, the option and the value, no enumeration taken by its number.
 TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
@@ -165,6 +248,8 @@ TEST(OneVoice, UsageErrorsInTheToolsOwnWords) {
              "--tolerance: 'inf' is not a finite number of at least 0"},
             {{"diff", good}, "NEW is required"},
             {{"dump", "--colour", good}, "the following argument was not expected: --colour"},
+            {{"fmt"}, "FILE is required"},
+            {{"fmt", "--check"}, "FILE is required"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -197,6 +282,8 @@ TEST(OneVoice, EveryHelpListsItsOptionsAndExitStatuses) {
             {{"plot", "--compare", "a.xml", "--help"}, {"--compare OLD NEW"}},
             {{"diff", "--help"}, {"--format", "--tolerance ABS", "integers, flags and texts"}},
             {{"schema", "--help"}, {"--relaxng"}},
+            {{"fmt", "--help"},
+             {"Usage: vibdesc fmt [OPTIONS] FILE...", "--verbose", "hard links"}},
             {{"version", "--help"}, {"that of the library"}},
     };
     for (const auto& c : cases) {

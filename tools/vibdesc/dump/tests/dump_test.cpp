@@ -224,7 +224,7 @@ TEST(Dump, TextSummarisesEachVibrator) {
                                         broken.path(), stopped.path(), kExample});
     EXPECT_EQ(several.status, 1);
     for (const std::string& line : {
-                 broken.path() + ": not read: not a well-formed XML document\n",
+                 broken.path() + ": not read: not a well-formed XML document (line 1: ",
                  stopped.path() + ": 1 vibrator\n  vibrator 1: KEPT\n",
                  std::string("  reading stopped at a vibrator element without \"TYPE\"; the "
                              "elements after it were not read\n") +

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "run_tool.h"
@@ -103,6 +104,25 @@ TEST(FmtCommand, SaysWhichElementsItKeepsAsWritten) {
         EXPECT_EQ(run.err, "vibdesc fmt: " + file.path() +
                                    ":3:3: <B> kept as written: its numbers are parted by "
                                    "something other than one comma\n");
+        // Said once, where it explains a change: a file already in the layout is named only with
+        // --verbose, in each form of the command.
+        const TempFile laidOut(run.out);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"fmt", laidOut.path()},
+              {"fmt", "--check", laidOut.path()},
+              {"fmt", "-i", laidOut.path()}}) {
+            const ToolRun quiet = RunVibdescApart(args);
+            EXPECT_EQ(quiet.status, 0) << quiet.err;
+            EXPECT_EQ(quiet.err, "") << args[1];
+            std::vector<std::string> verbose = args;
+            verbose.insert(verbose.begin() + 1, "--verbose");
+            const ToolRun named = RunVibdescApart(verbose);
+            EXPECT_EQ(named.status, 0) << named.err;
+            EXPECT_EQ(named.err, "vibdesc fmt: " + laidOut.path() +
+                                         ":4:13: <B> kept as written: its numbers are parted by "
+                                         "something other than one comma\n")
+                    << args[1];
+        }
     }
 }
 
@@ -131,6 +151,33 @@ TEST(FmtCommand, DiffAndDumpSeeNoChange) {
         EXPECT_EQ(named(after.out, formatted.path()), named(before.out, original.path()));
         EXPECT_EQ(named(after.err, formatted.path()), named(before.err, original.path()));
     }
+}
+
+// A file with other names keeps them: it is written into, and every name reads the new text. No
+// copy of the old text is left beside it.
+TEST(FmtCommand, InPlaceKeepsAFileWithHardLinksOneFile) {
+    const TempFile file(kUnformatted);
+    ASSERT_EQ(::chmod(file.path().c_str(), 0640), 0);
+    const std::string other = file.path() + ".other";
+    ASSERT_EQ(::link(file.path().c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.path().c_str(), &before), 0);
+    const ToolRun run = RunVibdescApart({"fmt", "-i", file.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(file.path()), kFormatted);
+    EXPECT_EQ(ReadFile(other), kFormatted);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(ModeOf(file.path()), 0640u);
+    const std::filesystem::path path(file.path());
+    const std::string copy = "." + path.filename().string() + ".vibdesc-old-";
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(copy, 0), 0u) << entry.path();
+    }
+    ::unlink(other.c_str());
 }
 
 TEST(FmtCommand, InPlaceFollowsASymbolicLink) {

@@ -730,6 +730,24 @@ TEST(LintChecks, NotWellFormed) {
     EXPECT_EQ(ioError, "is empty");
 }
 
+// Bytes that are no UTF-8 are said in the tool's words at their place: no "indicate encoding !",
+// no second line of libxml2's.
+TEST(LintChecks, AnEncodingErrorIsSaidWhereItStands) {
+    const std::vector<Diagnostic> latin1 =
+            LintXml("<vibrators>\n<v TYPE=\"A\" PLATFORM=\"caf\xe9\"/>\n</vibrators>\n");
+    ASSERT_FALSE(latin1.empty());
+    EXPECT_EQ(latin1[0].check, "xml-syntax");
+    EXPECT_EQ(latin1[0].where.line, 2);
+    EXPECT_EQ(latin1[0].where.column, 26);
+    EXPECT_EQ(latin1[0].message.rfind("bytes that ", 0), 0u) << latin1[0].message;
+    EXPECT_NE(latin1[0].message.find("declare the encoding it is in"), std::string::npos)
+            << latin1[0].message;
+    for (const Diagnostic& d : latin1) {
+        EXPECT_EQ(d.message.find('\n'), std::string::npos) << d.message;
+        EXPECT_EQ(d.message.find(" !"), std::string::npos) << d.message;
+    }
+}
+
 TEST(LintChecks, MessagesNameElementAttributeAndValue) {
     const std::vector<Diagnostic> integer = LintXml(File(Vibrator(R"(SAMPLE_RATE="48000Hz")")));
     ASSERT_EQ(integer.size(), 1u);
@@ -746,6 +764,12 @@ TEST(LintChecks, MessagesNameElementAttributeAndValue) {
     EXPECT_NE(stop[0].message.find("the 2 vibrator elements after it are not read"),
               std::string::npos)
             << stop[0].message;
+
+    // A blank text is named by its blanks: `text ""` would say that nothing stands there.
+    const std::vector<Diagnostic> blank = LintXml(File(Awave("<Fs48>\n\t</Fs48>")));
+    EXPECT_NE(Messages(blank).find("blank text \"\\n\\t\" directly inside 'Fs48'"),
+              std::string::npos)
+            << Messages(blank);
 
     // Control characters are escaped and long values cut.
     const std::vector<Diagnostic> list = LintXml(File(Vibrator(
@@ -1658,7 +1682,8 @@ TEST(LintCommand, SarifValidatesAgainstTheSchema) {
 // GitHub Actions workflow commands: a line each, the message and properties escaped as the
 // runner reads them, so that a line end or a comma cannot cut or forge a command.
 TEST(LintCommand, GithubWorkflowCommands) {
-    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included.
+    // libxml2 echoes the unfinished section's bytes, a line end and a percent sign included: the
+    // line end is the tool's "; ", and the percent sign escaped.
     const TempFile file("<doc><![CDATA[50%, \n::error::forged");
     const ToolRun run = RunLint({"--format", "github", file.path()});
     EXPECT_EQ(run.status, 1);
@@ -1669,7 +1694,7 @@ TEST(LintCommand, GithubWorkflowCommands) {
         EXPECT_NE(line.find(",title=xml-syntax::"), std::string::npos) << line;
     }
     EXPECT_GE(count, 1u);
-    EXPECT_NE(run.out.find("finished%0A50%25, %0A::error::forg"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("finished; 50%25,; ::error::forg"), std::string::npos) << run.out;
     const TempFile odd(kWarning);
     const std::string name = odd.path() + ",x:y";
     ASSERT_EQ(std::rename(odd.path().c_str(), name.c_str()), 0);

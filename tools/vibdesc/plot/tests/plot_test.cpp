@@ -776,6 +776,8 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
     const std::string first = ReadFile(dir / "pictures/250-VIB_250.svg");
     const std::string last = ReadFile(dir / "pictures/250.2-VIB_250.svg");
     EXPECT_TRUE(Contains(first, "vibrator 250 of 250"));
+    // The title names the vibrator as its card does, not as "1 of 250 vibrators".
+    EXPECT_FALSE(Contains(first, "of 250 vibrators")) << "a second count in the title";
     EXPECT_TRUE(Contains(last, "page 2 of 2, continued"));
     EXPECT_FALSE(Contains(last, "vibrator 250 of 250"));
 
@@ -783,7 +785,9 @@ TEST(Plot, DeviceFilePlotsToPicturesThatRenderersTake) {
     const ToolRun picked =
             RunVibdescApart({"plot", device.path(), "--type", "VIB_7", "-o", dir / "picked/"});
     ASSERT_EQ(picked.status, 0) << picked.err;
-    EXPECT_TRUE(Contains(ReadFile(dir / "picked/007-VIB_7.svg"), "vibrator 7 of 250"));
+    const std::string picture = ReadFile(dir / "picked/007-VIB_7.svg");
+    EXPECT_TRUE(Contains(picture, "vibrator 7 of 250"));
+    EXPECT_FALSE(Contains(picture, "of 250 vibrators")) << "a second count in the title";
     EXPECT_TRUE(Contains(ReadFile(dir / "picked/index.html"), "1 of 250 vibrators"));
 }
 
