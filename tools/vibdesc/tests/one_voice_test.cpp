@@ -178,8 +178,8 @@ TEST(OneVoice, UnknownCommandSaysWhatWasMeant) {
             {"Dump", "unknown command 'Dump'; did you mean 'dump'?"},
             {"plto", "unknown command 'plto'; did you mean 'plot'?"},
             {"frobnicate",
-             "unknown command 'frobnicate' (the commands: dump, lint, plot, diff, fmt, lsp, "
-             "schema, version)"},
+             "unknown command 'frobnicate' (the commands: dump, lint, plot, diff, view, fmt, "
+             "lsp, schema, version)"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunVibdesc({c.command, "f.xml"});
