@@ -1779,8 +1779,8 @@ TEST(LintCommand, ExplainAgreesWithReadme) {
         // was given a README of its own.
         if (std::string(VIBDESC_DOCS_URI).empty()) {
             EXPECT_NE(run.out.find("\n\nMore: " + BuiltReadmeUri() + "#explain-" + name + "\n"),
-                  std::string::npos)
-                << run.out;
+                      std::string::npos)
+                    << run.out;
         }
     }
     const ToolRun misspelt = RunLint({"--explain", "no-numbr"});
