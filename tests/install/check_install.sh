@@ -1,15 +1,17 @@
 #!/bin/sh
-# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION MANPAGE [TOOLCHAIN [EMULATOR]]
+# check_install.sh BUILD_DIR SOURCE_DIR LIBDIR CXX CXXFLAGS VERSION MANPAGE [TOOLCHAIN [EMULATOR
+#     [DOCS_URI]]]
 # Installs BUILD_DIR into a temporary prefix, then builds the consumer against the installed tree
 # through pkg-config and through find_package, and runs both and the installed vibdesc on the
 # example (when it was built); man (where MANPAGE is "yes": the build makes the page) and
 # bash-completion must find the tool's manual page and completion. The library logs through
 # Android's liblog, which it finds itself, and the tool finds its library from the prefix. A
 # cross build gives its CMake toolchain file and its emulator (one line of words), through which
-# every program built for it runs.
+# every program built for it runs. DOCS_URI is the README's URI that the build was given, if any;
+# else lint's links must lead to the installed README.
 set -eu
 build=$1 source=$2 libdir=$3 cxx=$4 cxxflags=$5 version=$6 manpage=$7 toolchain=${8:-}
-emulator=${9:-}
+emulator=${9:-} docs_uri=${10:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -133,6 +135,44 @@ schema="$prefix/share/kel_vibrator_desc/kel_vibrator_desc.xsd"
 [ -e "$schema" ] || fail "not installed: the schema"
 vibdesc schema | cmp -s - "$schema" || fail "vibdesc schema differs from $schema"
 echo "ok: $prefix/bin/vibdesc"
+
+# lint's links lead to README as installed beside the tool, wherever the tree is (a copy under a
+# name with a space too), and nowhere once README is gone: --explain then gives no link, SARIF
+# neither informationUri nor helpUri.
+check_links() {
+    # shellcheck disable=SC2086
+    $emulator "$1/bin/vibdesc" lint --explain no-number >"$work/explain.txt" ||
+        fail "$1/bin/vibdesc lint --explain exited with $?"
+    # shellcheck disable=SC2086
+    $emulator "$1/bin/vibdesc" lint --format sarif "$example" >"$work/links.sarif" ||
+        fail "$1/bin/vibdesc lint --format sarif exited with $?"
+    if [ -n "$2" ]; then
+        grep -qxF "More: $2#explain-no-number" "$work/explain.txt" ||
+            fail "--explain does not lead to $2: $(cat "$work/explain.txt")"
+        grep -qF "\"informationUri\": \"$2\"" "$work/links.sarif" ||
+            fail "SARIF's informationUri is not $2: $(grep Uri "$work/links.sarif" | head -3)"
+        grep -qF "\"helpUri\": \"$2#explain-no-number\"" "$work/links.sarif" ||
+            fail "SARIF's helpUri is not $2#explain-no-number"
+    else
+        ! grep -q "More:" "$work/explain.txt" ||
+            fail "--explain leads to a README that is not there: $(cat "$work/explain.txt")"
+        ! grep -q "informationUri\|helpUri" "$work/links.sarif" ||
+            fail "SARIF leads to a README that is not there: $(grep Uri "$work/links.sarif" | head -3)"
+    fi
+    echo "ok: links of $1/bin/vibdesc"
+}
+docs=share/doc/lib_kel_vibrator_desc/README.md
+cmp -s "$prefix/$docs" "$source/README.md" || fail "not installed: $docs"
+if [ -z "$docs_uri" ]; then
+    real=$(realpath "$work")
+    check_links "$prefix" "file://$real/prefix/$docs"
+    cp -a "$prefix" "$work/moved prefix"
+    check_links "$work/moved prefix" "file://$real/moved%20prefix/$docs"
+    rm "$work/moved prefix/$docs"
+    check_links "$work/moved prefix" ""
+else
+    echo "skipped: lint's links (the build names its README: $docs_uri)"
+fi
 
 # man finds the manual page in the installed tree.
 if [ "$manpage" = yes ]; then

@@ -3,31 +3,14 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "core/read_file.h"
 #include "lint/formats.h"
+#include "lint/links.h"
 
 namespace vibdesc {
 namespace {
-
-// A path as a URI's path: unreserved bytes and '/' as they are, the rest percent-encoded.
-std::string UriPath(const std::string& name) {
-    std::string out;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += c;
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", u);
-            out += escaped;
-        }
-    }
-    return out;
-}
 
 // A check's name as SARIF's friendly name of a rule: "no-number" is "NoNumber", and a name of one
 // word, which may not read as its id, "SeparatorCheck".
@@ -81,11 +64,14 @@ std::string SarifFormat(const std::vector<FileReport>& files) {
     Json rules = Json::array();
     for (std::size_t i = 0; i < kCheckCount; ++i) {
         const CheckInfo& check = kChecks[i];
-        rules.push_back({{"id", check.name},
-                         {"name", FriendlyName(check.name)},
-                         {"shortDescription", {{"text", check.description}}},
-                         {"helpUri", std::string(KEL_VIBDESC_DOCS_URI) + "#explain-" + check.name},
-                         {"defaultConfiguration", {{"level", SeverityName(check.severity)}}}});
+        Json rule = {{"id", check.name},
+                     {"name", FriendlyName(check.name)},
+                     {"shortDescription", {{"text", check.description}}}};
+        // A link only where there is a README to lead to.
+        const std::string help = ExplanationUri(check.name);
+        if (!help.empty()) rule["helpUri"] = help;
+        rule["defaultConfiguration"] = {{"level", SeverityName(check.severity)}};
+        rules.push_back(rule);
     }
     Json results = Json::array();
     Json notifications = Json::array();
@@ -109,17 +95,15 @@ std::string SarifFormat(const std::vector<FileReport>& files) {
                          {{"artifactLocation", artifact}, {"region", Region(d.where)}}}}}}});
         }
     }
+    Json driver = {{"name", "vibdesc lint"}, {"version", KEL_VIBDESC_VERSION}};
+    if (!ReadmeUri().empty()) driver["informationUri"] = ReadmeUri();
+    driver["rules"] = rules;
     Json invocation = {{"executionSuccessful", notifications.empty()}};
     if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
     const Json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                       {"version", "2.1.0"},
                       {"runs",
-                       {{{"tool",
-                          {{"driver",
-                            {{"name", "vibdesc lint"},
-                             {"version", KEL_VIBDESC_VERSION},
-                             {"informationUri", KEL_VIBDESC_DOCS_URI},
-                             {"rules", rules}}}}},
+                       {{{"tool", {{"driver", driver}}},
                          {"originalUriBaseIds", {{kSourceRoot, {{"uri", WorkingFolderUri()}}}}},
                          {"invocations", {invocation}},
                          {"columnKind", "unicodeCodePoints"},

@@ -18,6 +18,7 @@
 #include "core/read_file.h"
 #include "core/standard_output.h"
 #include "lint/checks.h"
+#include "lint/links.h"
 #include "lint/output.h"
 #include "lint/rules.h"
 
@@ -88,13 +89,14 @@ std::string CheckLines(const char* indent) {
 }
 
 // --explain CHECK: what the check reports, why it matters to the device, how to fix it, and
-// where README says the same.
+// where README says the same, when a README is there.
 std::string Explanation(const CheckInfo& check) {
     const CheckExplanation& explanation = ExplanationOf(CheckIndex(check.name));
+    const std::string more = ExplanationUri(check.name);
     return std::string(check.name) + " (" + SeverityName(check.severity) +
            "): " + check.description + "\n\nWhy it matters: " + explanation.why +
-           "\nHow to fix it: " + explanation.fix + "\n\nMore: " + KEL_VIBDESC_DOCS_URI +
-           "#explain-" + check.name + "\n";
+           "\nHow to fix it: " + explanation.fix + "\n" +
+           (more.empty() ? "" : "\nMore: " + more + "\n");
 }
 
 // Lint's usage line, with FILE... required as it is.

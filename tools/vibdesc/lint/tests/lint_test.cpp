@@ -31,6 +31,7 @@
 
 #include "core/number_text.h"
 #include "lint/checks.h"
+#include "lint/links.h"
 #include "lint_check.h"
 #include "reader/description_schema.h"
 #include "reader/xml.h"
@@ -1741,6 +1742,32 @@ TEST(LintCommand, RuleControl) {
             << unknown.err;
 }
 
+// A folder for the test's files, removed with what is in it.
+class TempFolder {
+  public:
+    TempFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/vibdesc-lint-XXXXXX";
+        if (::mkdtemp(&pattern[0]) != nullptr) path_ = std::filesystem::canonical(pattern);
+        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// README's URI as the built tool gives it: the source tree's README, symbolic links resolved.
+std::string BuiltReadmeUri() {
+    return "file://" + vibdesc::UriPath(std::filesystem::canonical(README_PATH));
+}
+
 // --explain and README's "What each check means" say the same of every check, and SARIF's
 // helpUri points there.
 TEST(LintCommand, ExplainAgreesWithReadme) {
@@ -1773,11 +1800,101 @@ TEST(LintCommand, ExplainAgreesWithReadme) {
             EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
             EXPECT_NE(entry.find(plain(part)), std::string::npos) << part << "\n" << entry;
         }
-        EXPECT_NE(run.out.find("#explain-" + name + "\n"), std::string::npos) << run.out;
+        // The built tool leads to the source tree's README, which it explains, unless the build
+        // was given a README of its own.
+        if (std::string(VIBDESC_DOCS_URI).empty()) {
+            EXPECT_NE(run.out.find("\n\nMore: " + BuiltReadmeUri() + "#explain-" + name + "\n"),
+                      std::string::npos)
+                    << run.out;
+        }
     }
     const ToolRun misspelt = RunLint({"--explain", "no-numbr"});
     EXPECT_EQ(misspelt.status, 2);
     EXPECT_NE(misspelt.err.find("did you mean 'no-number'?"), std::string::npos) << misspelt.err;
+}
+
+// Where the links lead: README of the installation that holds the tool, wherever that is, and
+// no link at all to a README that is not there.
+TEST(LintLinks, ReadmeOfTheToolsOwnInstallation) {
+    const TempFolder root;
+    const std::string docs = "../share/doc/pkg";
+    const auto install = [&](const std::string& prefix) {
+        std::filesystem::create_directories(root / prefix + "/bin");
+        std::ofstream(root / prefix + "/bin/vibdesc") << "";
+        return root / prefix + "/bin/vibdesc";
+    };
+    const std::string spaced = install("my prefix");
+    std::filesystem::create_directories(root / "my prefix/share/doc/pkg");
+    const std::string readme = root / "my prefix/share/doc/pkg/README.md";
+    std::ofstream(readme) << "# README\n";
+    const std::string readmeUri = "file://" + vibdesc::UriPath(readme);
+    ASSERT_NE(readmeUri.find("/my%20prefix/share/doc/pkg/README.md"), std::string::npos);
+    const std::string bare = install("bare");
+    const std::string linked = install("linked");
+    std::filesystem::create_directories(root / "linked/share/doc/pkg");
+    std::filesystem::create_symlink(readme, root / "linked/share/doc/pkg/README.md");
+    const std::string folder = install("folder");
+    std::filesystem::create_directories(root / "folder/share/doc/pkg/README.md");
+    const struct {
+        std::string configured;
+        std::string tool;
+        std::string docs;
+        std::string uri;
+    } cases[] = {
+            {"", spaced, docs, readmeUri},
+            {"", spaced, root / "my prefix/share/doc/pkg", readmeUri},
+            {"", linked, docs, readmeUri},
+            {"", bare, docs, ""},
+            {"", folder, docs, ""},
+            {"", "", docs, ""},
+            {"", "vibdesc", docs, ""},
+            // A URI given to the build: a web page as it is, a file only when it is there.
+            {"https://example.org/docs/README.md", bare, docs,
+             "https://example.org/docs/README.md"},
+            {readmeUri, bare, docs, readmeUri},
+            {"file://" + vibdesc::UriPath(root / "bare/README.md"), spaced, docs, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured + " " + c.tool + " " + c.docs);
+        EXPECT_EQ(vibdesc::ReadmeUriFor(c.configured, c.tool, c.docs), c.uri);
+    }
+}
+
+// A tool outside its installation and its build tree has no README to name: --explain and SARIF
+// leave the links out, and the log stays valid SARIF.
+TEST(LintLinks, NoLinkWhereNoReadmeIs) {
+    if (!kOnHost) GTEST_SKIP() << "python3-jsonschema is a host program";
+    // A copy of an emulator's script would still run the built tool; the install test checks.
+    if (std::string(VIBDESC_PATH) != VIBDESC_FILE) GTEST_SKIP() << "the tool runs emulated";
+    if (!std::string(VIBDESC_DOCS_URI).empty()) GTEST_SKIP() << "the build names its README";
+    const TempFolder folder;
+    std::filesystem::create_directories(folder / "bin");
+    const std::string tool = folder / "bin/vibdesc";
+    std::filesystem::copy_file(VIBDESC_PATH, tool);
+    const TempFile file(kWarning);
+    const ToolRun built =
+            RunProgram({VIBDESC_PATH, "lint", "--format", "sarif", file.path()}, {}, false, "");
+    EXPECT_NE(built.out.find("\"informationUri\": \"" + BuiltReadmeUri() + "\""), std::string::npos)
+            << built.out;
+    EXPECT_NE(built.out.find("\"helpUri\": \"" + BuiltReadmeUri() + "#explain-no-number\""),
+              std::string::npos)
+            << built.out;
+    const ToolRun explain = RunProgram({tool, "lint", "--explain", "no-number"}, {}, false, "");
+    EXPECT_EQ(explain.status, 0) << explain.err;
+    EXPECT_NE(explain.out.find("How to fix it: "), std::string::npos) << explain.out;
+    EXPECT_EQ(explain.out.find("More:"), std::string::npos) << explain.out;
+    EXPECT_EQ(explain.out.back(), '\n');
+    const ToolRun sarif =
+            RunProgram({tool, "lint", "--format", "sarif", file.path()}, {}, false, "");
+    EXPECT_EQ(sarif.status, 0) << sarif.err;
+    EXPECT_EQ(sarif.out.find("informationUri"), std::string::npos) << sarif.out;
+    EXPECT_EQ(sarif.out.find("helpUri"), std::string::npos) << sarif.out;
+    const TempFile log(sarif.out);
+    const ToolRun validation =
+            RunProgram({"/usr/bin/python3", TEST_SOURCE_DIR "/validate_sarif.py",
+                        TEST_SOURCE_DIR "/data/sarif/sarif-schema-2.1.0.json", log.path()},
+                       {}, false, "");
+    EXPECT_EQ(validation.status, 0) << validation.out << validation.err;
 }
 
 // --list-checks and README's table of checks come from one table and must say the same.
