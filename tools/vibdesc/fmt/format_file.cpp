@@ -4,7 +4,7 @@
 
 namespace vibdesc {
 
-Formatted FormatFile(const ParsedFile& file) {
+Formatted FormatFile(const ParsedFile& file, const LayoutStyle& style) {
     Formatted formatted;
     if (!file.doc) {
         formatted.why = "not a well-formed XML document";
@@ -30,7 +30,7 @@ Formatted FormatFile(const ParsedFile& file) {
         return formatted;
     }
     formatted.readToEnd = true;
-    formatted.layout = LayOut(file);
+    formatted.layout = LayOut(file, style);
     Reading laidOut;
     if (!ReadText(memory, formatted.layout.text, laidOut)) {
         formatted.why = "cannot be copied into memory to be read";

@@ -23,7 +23,7 @@ struct Formatted {
     Layout layout;
 };
 
-Formatted FormatFile(const ParsedFile& file);
+Formatted FormatFile(const ParsedFile& file, const LayoutStyle& style = {});
 
 }  // namespace vibdesc
 

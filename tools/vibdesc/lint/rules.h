@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/near_names.h"
 #include "lint/checks.h"
 
 namespace vibdesc {
@@ -38,16 +39,6 @@ std::string Name(const xmlNode* node);
 
 // A child that is not an element, as a message names it.
 std::string NodeKind(const xmlNode* node);
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
-// The known names that `name` was evidently meant as: the one it matches when case is ignored
-// (`caseOnly` set), else those a letter or two away (a typo, a swapped pair), else none.
-std::vector<const char*> MeantNames(const char* name, const std::vector<const char*>& known,
-                                    bool& caseOnly);
-
-// "'A'", "'A' or 'B'".
-std::string Alternatives(const std::vector<const char*>& names);
 
 // ---- What every layer's checks share (check_names.cpp) ----
 
