@@ -321,19 +321,19 @@ std::string FolderOf(const std::string& absolute) {
 }
 
 // Whether the pattern's names from `p` match the path's from `n`, the pattern ending anywhere (it
-// then names a folder that the file lies in).
+// then names a folder that the file lies in) or, for `folderOnly`, before the file's own name.
 bool MatchFrom(const std::vector<std::string>& pattern, std::size_t p,
-               const std::vector<std::string>& path, std::size_t n) {
-    if (p == pattern.size()) return true;
+               const std::vector<std::string>& path, std::size_t n, bool folderOnly) {
+    if (p == pattern.size()) return !folderOnly || n < path.size();
     if (pattern[p] == "**") {
         for (std::size_t k = n; k <= path.size(); ++k) {
-            if (MatchFrom(pattern, p + 1, path, k)) return true;
+            if (MatchFrom(pattern, p + 1, path, k, folderOnly)) return true;
         }
         return false;
     }
     if (n == path.size()) return false;
     return ::fnmatch(pattern[p].c_str(), path[n].c_str(), 0) == 0 &&
-           MatchFrom(pattern, p + 1, path, n + 1);
+           MatchFrom(pattern, p + 1, path, n + 1, folderOnly);
 }
 
 long long Nanoseconds(const struct timespec& time) {
@@ -433,12 +433,16 @@ bool PatternMatches(const Config& config, const std::string& pattern, const std:
                                          : std::vector<std::string>{Segments(absolute).back()};
     const std::vector<std::string> names = Segments(pattern);
     if (names.empty()) return false;
-    if (pattern.find('/') == std::string::npos) {
-        return std::any_of(path.begin(), path.end(), [&](const std::string& name) {
-            return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
-        });
+    const bool folderOnly = pattern.back() == '/';
+    const std::size_t last = pattern.find_last_not_of('/');
+    if (pattern.find('/') >= last) {
+        const std::size_t end = folderOnly ? path.size() - 1 : path.size();
+        return std::any_of(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(end),
+                           [&](const std::string& name) {
+                               return ::fnmatch(names.front().c_str(), name.c_str(), 0) == 0;
+                           });
     }
-    return MatchFrom(names, 0, path, 0);
+    return MatchFrom(names, 0, path, 0, folderOnly);
 }
 
 std::string ExcludedBy(const Config& config, const std::string& input) {

@@ -81,9 +81,11 @@ std::string AbsolutePath(const std::string& path);
 // one above; empty when there is none.
 std::string FindConfig(const std::string& input);
 
-// Whether `pattern` names `input` under `config`: a pattern with no '/' matches a file's name or
-// the name of any folder that it lies in, one with '/' the path from the configuration's folder,
-// or a folder at its start. '*' and '?' stay within a name, "**" stands for any folders.
+// Whether `pattern` names `input` under `config`, as a .gitignore's patterns do: a pattern with no
+// '/' but at its end matches a file's name or the name of any folder below the configuration's
+// that it lies in, one with a '/' before its end the path from the configuration's folder, or a
+// folder at its start. A '/' at its end matches folders alone. '*', '?' and [...] stay within a
+// name; "**" stands for any folders.
 bool PatternMatches(const Config& config, const std::string& pattern, const std::string& input);
 
 // The exclude pattern that leaves `input` out, or empty.

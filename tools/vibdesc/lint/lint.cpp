@@ -273,12 +273,12 @@ int RunLint(int argc, char** argv) {
             refused.push_back(DisplayName(files[i]) + ": " + error);
         }
     }
-    // The format is the whole output's: the configurations of the files checked must agree.
+    // The format is the whole output's: the configurations that set it must agree.
     const Config* formatFrom = nullptr;
     for (std::size_t i = 0; i < files.size() && refused.empty() && formatOption->count() == 0;
          ++i) {
         const Setting<std::string>& chosen = configs[i].format;
-        if (chosen.from.file.empty() || !ExcludedBy(configs[i], files[i]).empty()) continue;
+        if (chosen.from.file.empty()) continue;
         if (formatFrom == nullptr) {
             formatFrom = &configs[i];
             format = FormatNamed(chosen.value);
