@@ -199,5 +199,29 @@ TEST_F(LintConfig, ShowSettingsSaysWhereEachSettingCameFrom) {
             << refused.err;
 }
 
+// README's example configuration is one that lint takes, with every setting it names.
+TEST(LintConfigReadme, TheExampleIsTaken) {
+#if defined(__ANDROID__)
+    GTEST_SKIP() << "README stays in the source tree";
+#endif
+    const std::string readme = ReadFile(README_PATH);
+    const std::size_t section = readme.find("### A project's configuration: `vibdesc.toml`");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = readme.find("```toml\n", section);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = readme.find("```\n", begin + 8);
+    const TempFolder folder;
+    folder.Write("vibdesc.toml", readme.substr(begin + 8, end - begin - 8));
+    folder.Write("device/phone/etc/vibrators.xml", kFile);
+    const ToolRun run =
+            RunVibdesc({"lint", "--show-settings", "device/phone/etc/vibrators.xml"}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* setting :
+         {"disable = [\"missing-platform\"]", "trailing-text = \"error\"",
+          "exclude = [\"third_party\", \"vendor/*/legacy.xml\"]", "# device group: phone\n"}) {
+        EXPECT_NE(run.out.find(setting), std::string::npos) << setting << "\n" << run.out;
+    }
+}
+
 }  // namespace
 }  // namespace vibdesc_test
