@@ -79,7 +79,9 @@ void Update(Document& document, const std::string& text, const ConfigLookup& set
     } else if (ReadAndLintFile(memory.path(), document.name, document.parsed, document.diagnostics,
                                document.unreadable)) {
         const DiagnosticFilter filter = FilterOf(settings.config);
-        const bool excluded = !ExcludedBy(settings.config, document.name).empty();
+        // Only a file is left out: the name of a document that is none is no path.
+        const std::string path = PathOfUri(document.uri);
+        const bool excluded = !path.empty() && !ExcludedBy(settings.config, path).empty();
         std::vector<Diagnostic> kept;
         for (Diagnostic& d : document.diagnostics) {
             if (settings.errors.empty() && !excluded && Configure(filter, d)) {

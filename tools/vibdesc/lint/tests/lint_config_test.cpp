@@ -213,8 +213,8 @@ TEST(LintConfigReadme, TheExampleIsTaken) {
     const TempFolder folder;
     folder.Write("vibdesc.toml", readme.substr(begin + 8, end - begin - 8));
     folder.Write("device/phone/etc/vibrators.xml", kFile);
-    const ToolRun run =
-            RunVibdesc({"lint", "--show-settings", "device/phone/etc/vibrators.xml"}, folder.path());
+    const ToolRun run = RunVibdesc({"lint", "--show-settings", "device/phone/etc/vibrators.xml"},
+                                   folder.path());
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* setting :
          {"disable = [\"missing-platform\"]", "trailing-text = \"error\"",
