@@ -86,6 +86,12 @@ indent = 2
     for (const auto& o : origins) {
         EXPECT_EQ(Said(o.from), path + ":" + std::to_string(o.line));
     }
+    // A file of CR LF line ends behind a byte order mark, as an editor on Windows writes one.
+    const TempFolder windows;
+    const std::string crlf =
+            windows.Write("vibdesc.toml", "\xEF\xBB\xBF[lint]\r\n\r\n[fmt]\r\nwidth = 80\r\n");
+    ASSERT_TRUE(ReadConfig(crlf, kWords, config, errors)) << errors.front();
+    EXPECT_EQ(Said(config.width.from), crlf + ":4");
     // What is not set is the default, and says so.
     const TempFolder empty;
     ASSERT_TRUE(ReadConfig(empty.Write("vibdesc.toml", ""), kWords, config, errors));
