@@ -252,8 +252,9 @@ int RunLint(int argc, char** argv) {
             }
         }
         Config& config = configs.emplace_back(std::move(lookup.config));
-        if (enableOption->count() != 0)
+        if (enableOption->count() != 0) {
             config.enable = {{enabled.begin(), enabled.end()}, commandLine};
+        }
         if (disableOption->count() != 0) {
             config.disable = {{disabled.begin(), disabled.end()}, commandLine};
         }
@@ -269,7 +270,8 @@ int RunLint(int argc, char** argv) {
     std::vector<std::string> groups(files.size());
     for (std::size_t i = 0; i < files.size() && refused.empty(); ++i) {
         std::string error;
-        if (!DeviceGroupOf(configs[i], files[i], groups[i], error)) {
+        if (ExcludedBy(configs[i], files[i]).empty() &&
+            !DeviceGroupOf(configs[i], files[i], groups[i], error)) {
             refused.push_back(DisplayName(files[i]) + ": " + error);
         }
     }

@@ -148,6 +148,17 @@ TEST(LintConfigDevices, AGroupsFilesAreReadTogether) {
     // --device makes one device of all.
     args.insert(args.begin() + 1, "--device");
     EXPECT_EQ(Found(RunVibdesc(args, folder.path()), folder.path()).size(), 3u);
+    // A file of two groups is refused, unless lint leaves it out.
+    folder.Write("vibdesc.toml", "[lint.devices]\nphone = [\"phone/\"]\nall = [\"*.xml\"]\n");
+    const ToolRun both = RunVibdesc({"lint", files[0]}, folder.path());
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "vibdesc lint: " + files[0] + ": is in two device groups, 'all' (" +
+                                folder.path() + "/vibdesc.toml:3) and 'phone' (" + folder.path() +
+                                "/vibdesc.toml:2)\n");
+    folder.Write("vibdesc.toml",
+                 "[lint]\nexclude = [\"etc\"]\n[lint.devices]\n"
+                 "phone = [\"phone/\"]\nall = [\"*.xml\"]\n");
+    EXPECT_EQ(RunVibdesc({"lint", files[0]}, folder.path()).status, 0);
 }
 
 TEST_F(LintConfig, ShowSettingsSaysWhereEachSettingCameFrom) {
