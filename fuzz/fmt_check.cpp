@@ -50,7 +50,8 @@ bool ExpandsFar(const vibdesc::ParsedFile& parsed) {
 
 }  // namespace
 
-std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted, bool everyInput) {
+std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted, bool everyInput,
+                            const vibdesc::LayoutStyle& style) {
     if (formatted != nullptr) *formatted = false;
     const MemoryFile file(data, size);
     if (!file.written()) return "";  // the machine's trouble, not the input's
@@ -60,7 +61,7 @@ std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted, b
     if (!everyInput && ExpandsFar(parsed)) return "";
     // fmt reads the file and its layout with the library and compares the readings, records and
     // log lines, before it gives a layout: a difference is its fault.
-    const vibdesc::Formatted once = vibdesc::FormatFile(parsed);
+    const vibdesc::Formatted once = vibdesc::FormatFile(parsed, style);
     if (once.outcome == vibdesc::FmtOutcome::kFault) return "fmt: " + once.why;
 
     // Refused exactly when the library does not read the file to its end. (fmt's own reading
@@ -86,7 +87,9 @@ std::string CheckFormatFile(const uint8_t* data, size_t size, bool* formatted, b
     vibdesc::ParsedFile reparsed;
     if (!Parse(again.path(), reparsed, failure)) return failure;
     if (!reparsed.doc) return "the layout is not well-formed";
-    if (vibdesc::LayOut(reparsed).text != text) return "laying out a laid-out file changes it";
+    if (vibdesc::LayOut(reparsed, style).text != text) {
+        return "laying out a laid-out file changes it";
+    }
     if (formatted != nullptr) *formatted = true;
     return "";
 }

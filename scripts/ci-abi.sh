@@ -37,7 +37,7 @@ build="${BUILD_DIR:-build-ci-$abi-$suite}"
 rm -rf "$build"
 # The tool's packages hidden from CMake in the library's build, as in the x86_64 one.
 hidden="-DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
-    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
+    -DCMAKE_DISABLE_FIND_PACKAGE_toml11=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
 [ "$suite" = library ] || hidden=""
 echo "== $abi, $suite suite, in $build/, with cmake/toolchains/$triplet.cmake"
 BUILD_DIR="$build" CMAKE_ARGS="-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/toolchains/$triplet.cmake

@@ -12,7 +12,7 @@ build="${BUILD_DIR:-build-example}"
 (
     cd "$root"
     scripts/ensure-packages.sh cmake make g++ libxml2-dev libfast-float-dev \
-        android-liblog-dev libcli11-dev nlohmann-json3-dev libdtl-dev
+        android-liblog-dev libcli11-dev nlohmann-json3-dev libdtl-dev libtoml11-dev
     # Only the tool is built, so the test packages are not needed; scripts/test.sh turns them on.
     echo "building vibdesc in $build/ ..." >&2
     # CMAKE_ARGS holds several arguments.

@@ -57,7 +57,8 @@ _vibdesc() {
     local command=${words[1]}
 
     # The value of the option before: the choices its help names ("TEXT:{json,text}",
-    # "text|json"), check names for an option that takes a CHECK, files for the rest.
+    # "text|json"), check names for an option that takes a CHECK, nothing for a number, TOML
+    # files for --config, files for the rest.
     if [[ $prev == -* ]]; then
         local line names value
         while IFS= read -r line; do
@@ -65,8 +66,17 @@ _vibdesc() {
             [[ ,$names, == *",$prev,"* ]] || continue
             value=${line#"$names"}
             value=${value# }
-            if [[ -z $value ]]; then
+            if [[ -z $value || $value == Excludes:* ]]; then
                 break  # a flag: no value
+            elif [[ $value == N:* || $value == "N" ]]; then
+                return  # a number: nothing to offer
+            elif [[ $prev == --config ]]; then
+                # A configuration: TOML files, and the folders on the way to one.
+                if declare -F _filedir >/dev/null; then
+                    _filedir toml
+                else
+                    mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.toml' -- "$cur")
+                fi
             elif [[ $value == CHECK* || $prev == --enable || $prev == --disable ]]; then
                 # Check names go comma-separated: complete the one after the last comma.
                 local done=""

@@ -82,4 +82,16 @@ CLI::Option* AddIgnoreOrderOption(CLI::App& app, bool& ignoreOrder) {
                         "gets the records in file order)");
 }
 
+void AddConfigOptions(CLI::App& app, ConfigChoice& choice) {
+    CLI::Option* file = app.add_option("--config", choice.file,
+                                       "take the settings from FILE, for every file (by default "
+                                       "each file's vibdesc.toml: the one in its folder or the "
+                                       "nearest folder above)")
+                                ->type_name("FILE");
+    CLI::Option* none = app.add_flag("--no-config", choice.none,
+                                     "read no vibdesc.toml: every setting is its default or the "
+                                     "command line's");
+    file->excludes(none);
+}
+
 }  // namespace vibdesc

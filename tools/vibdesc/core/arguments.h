@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/config.h"
+
 namespace vibdesc {
 
 // The exit status for wrong usage, whatever CLI11's own code for the fault is.
@@ -61,6 +63,10 @@ CLI::Option* AddToleranceOption(CLI::App& app, double& tolerance, const std::str
 // --ignore-order: the vibrators of two readings compared as a set, so that one moved to another
 // place in its file is no change.
 CLI::Option* AddIgnoreOrderOption(CLI::App& app, bool& ignoreOrder);
+
+// --config FILE and --no-config, which exclude each other: where lint, fmt and lsp take their
+// settings from.
+void AddConfigOptions(CLI::App& app, ConfigChoice& choice);
 
 }  // namespace vibdesc
 

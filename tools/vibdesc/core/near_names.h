@@ -1,5 +1,5 @@
-// The known names that a mistyped one was evidently meant as, for lint's names and checks and for
-// the tool's commands alike.
+// The known names that a mistyped one was evidently meant as: lint's names and checks, the
+// tool's commands and a configuration's keys alike.
 #ifndef VIBDESC_CORE_NEAR_NAMES_H
 #define VIBDESC_CORE_NEAR_NAMES_H
 

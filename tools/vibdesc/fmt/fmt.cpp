@@ -7,12 +7,15 @@
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/config.h"
 #include "core/output.h"
 #include "core/read_file.h"
 #include "core/standard_output.h"
+#include "core/text.h"
 #include "fmt/format_file.h"
 #include "fmt/line_diff.h"
 #include "fmt/memory_text.h"
+#include "lint/settings.h"
 #include "lint/source.h"
 
 namespace vibdesc {
@@ -29,9 +32,10 @@ void PrintUnifiedDiff(const std::string& name, const std::string& before,
 
 int RunFmt(int argc, char** argv) {
     CLI::App app(
-            "Prints each description file in one layout: one indentation step, a vibrator's "
-            "attributes in the order of the attribute table with TYPE first (one per line past "
-            "100 columns), number lists re-flowed to 100 columns with \", \" between numbers, "
+            "Prints each description file in one layout: one indentation step (4 spaces unless "
+            "configured), a vibrator's attributes in the order of the attribute table with TYPE "
+            "first (one per line past the width, 100 columns unless configured), number lists "
+            "re-flowed to the width with \", \" between numbers, "
             "comments, processing instructions, the XML declaration and the document type as "
             "written, and every value as written. The new layout reads to exactly the same "
             "records and library log lines; an element whose reading depends on its layout is "
@@ -52,14 +56,31 @@ int RunFmt(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose,
                  "name the elements kept as written in every file, also in one already in the "
                  "layout (by default only where the file changes)");
+    long width = kDefaultFmtWidth;
+    const CLI::Option* widthOption =
+            app.add_option("--width", width, "fill lines to N columns (20 to 1000; default 100)")
+                    ->type_name("N")
+                    ->check(CLI::Range(20L, 1000L));
+    long indent = kDefaultFmtIndent;
+    const CLI::Option* indentOption =
+            app.add_option("--indent", indent, "indent each level by N spaces (1 to 16; default 4)")
+                    ->type_name("N")
+                    ->check(CLI::Range(1L, 16L));
+    ConfigChoice configChoice;
+    AddConfigOptions(app, configChoice);
     std::vector<std::string> files;
     app.add_option("FILE", files, "description files; '-' is standard input")->required();
     app.footer(
+            "Configuration: each FILE's vibdesc.toml, the one in its folder or the nearest folder\n"
+            "above (as for lint), sets the width and the indentation step under [fmt]: width = N,\n"
+            "indent = N. --width and --indent replace them. A configuration with an unknown key\n"
+            "or a wrong value is refused whole, and no file is touched.\n"
+            "\n"
             "Exit status:\n"
             "  0  every file laid out (--check: every file in the layout)\n"
             "  1  a file refused (--check: or not in the layout)\n"
-            "  2  wrong usage, a file that cannot be read, or an output that could not be\n"
-            "     written (standard output, or with -i the new file)");
+            "  2  wrong usage, a configuration that is refused, a file that cannot be read, or an\n"
+            "     output that could not be written (standard output, or with -i the new file)");
     if (const std::optional<int> status = ParseArguments(app, argc, argv)) return *status;
     if (check && inPlace) {
         std::fprintf(stderr, "vibdesc fmt: --check and --in-place exclude each other\n");
@@ -74,8 +95,33 @@ int RunFmt(int argc, char** argv) {
         }
     }
 
-    int status = 0;
+    // Every file's style before any file is touched: a configuration that is refused stops the
+    // run, so that none is ever applied in part.
+    ConfigFinder finder(configChoice, LintConfigWords());
+    std::vector<LayoutStyle> styles;
+    std::vector<std::string> refused;
     for (const std::string& path : files) {
+        const ConfigLookup lookup = finder.For(path);
+        for (const std::string& error : lookup.errors) {
+            if (std::find(refused.begin(), refused.end(), error) == refused.end()) {
+                refused.push_back(error);
+            }
+        }
+        styles.push_back({static_cast<std::size_t>(
+                                  indentOption->count() != 0 ? indent : lookup.config.indent.value),
+                          static_cast<std::size_t>(
+                                  widthOption->count() != 0 ? width : lookup.config.width.value)});
+    }
+    if (!refused.empty()) {
+        for (const std::string& error : refused) {
+            std::fprintf(stderr, "vibdesc fmt: %s\n", OneLine(error).c_str());
+        }
+        return kUsageStatus;
+    }
+
+    int status = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
         const std::string name = DisplayName(path);
         const std::string unreadable = WhyUnreadable(path);
         if (!unreadable.empty()) {
@@ -91,7 +137,7 @@ int RunFmt(int argc, char** argv) {
             status = kUnreadableStatus;
             continue;
         }
-        const Formatted formatted = FormatFileFreeingTree(file);
+        const Formatted formatted = FormatFileFreeingTree(file, styles[i]);
         if (formatted.outcome != FmtOutcome::kFormatted) {
             std::fprintf(stderr, "vibdesc fmt: %s: %s; left untouched\n", name.c_str(),
                          formatted.why.c_str());

@@ -25,7 +25,7 @@ std::string WhyNotReadToEnd(const ParsedFile& file) {
 
 // `release`, when given, is `file`, whose tree is freed once the layout is made: the readings
 // that follow then do not hold it too.
-Formatted Format(const ParsedFile& file, ParsedFile* release) {
+Formatted Format(const ParsedFile& file, const LayoutStyle& style, ParsedFile* release) {
     Formatted formatted;
     if (!file.doc) {
         // The fault that refuses the document; a warning may come before it.
@@ -38,7 +38,7 @@ Formatted Format(const ParsedFile& file, ParsedFile* release) {
                                          : NotWellFormed(0, "");
         return formatted;
     }
-    Layout layout = LayOut(file);
+    Layout layout = LayOut(file, style);
     if (layout.text == file.text) {
         // A file that is its own layout reads as itself: a reading of each would prove nothing.
         // Whether the library reads it to its end, the parse tells, which is the library's own.
@@ -88,12 +88,12 @@ Formatted Format(const ParsedFile& file, ParsedFile* release) {
 
 }  // namespace
 
-Formatted FormatFile(const ParsedFile& file) {
-    return Format(file, nullptr);
+Formatted FormatFile(const ParsedFile& file, const LayoutStyle& style) {
+    return Format(file, style, nullptr);
 }
 
-Formatted FormatFileFreeingTree(ParsedFile& file) {
-    return Format(file, &file);
+Formatted FormatFileFreeingTree(ParsedFile& file, const LayoutStyle& style) {
+    return Format(file, style, &file);
 }
 
 }  // namespace vibdesc

@@ -26,11 +26,11 @@ struct Formatted {
     Layout layout;
 };
 
-Formatted FormatFile(const ParsedFile& file);
+Formatted FormatFile(const ParsedFile& file, const LayoutStyle& style = {});
 
 // FormatFile of a file whose tree and node places are needed no more: they are freed once the
 // layout is made, before the readings.
-Formatted FormatFileFreeingTree(ParsedFile& file);
+Formatted FormatFileFreeingTree(ParsedFile& file, const LayoutStyle& style = {});
 
 }  // namespace vibdesc
 

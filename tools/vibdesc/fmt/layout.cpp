@@ -181,7 +181,7 @@ bool HasStraySeparator(const std::vector<std::string_view>& fields) {
 
 class Writer {
   public:
-    explicit Writer(const ParsedFile& file) : file_(file) {
+    Writer(const ParsedFile& file, const LayoutStyle& style) : file_(file), style_(style) {
         // Room for a layout somewhat longer than the file, taken at once: grown by doubling, the
         // text would be copied again and again, and held twice while it is. Room that is never
         // written to costs no memory.
@@ -225,7 +225,7 @@ class Writer {
         return std::string_view(file_.text).substr(span.begin, span.end - span.begin);
     }
 
-    void Indent(std::size_t depth) { out_.append(depth * kFmtIndent, ' '); }
+    void Indent(std::size_t depth) { out_.append(depth * style_.indent, ' '); }
 
     std::size_t Column() const {
         const std::size_t lineStart = out_.rfind('\n');
@@ -304,10 +304,11 @@ class Writer {
     void Tag(const StartTag& tag, std::size_t depth, bool empty) {
         std::size_t length = 1 + tag.name.size() + (empty ? 2 : 1);
         for (const Attribute& a : tag.attributes) length += 2 + a.name.size() + a.quoted.size();
-        const bool oneLine = depth * kFmtIndent + length <= kFmtWidth || tag.attributes.size() < 2;
+        const bool oneLine =
+                depth * style_.indent + length <= style_.width || tag.attributes.size() < 2;
         out_ += '<';
         out_ += tag.name;
-        const std::size_t column = depth * kFmtIndent + 2 + tag.name.size();
+        const std::size_t column = depth * style_.indent + 2 + tag.name.size();
         bool first = true;
         for (const Attribute& a : tag.attributes) {
             if (first || oneLine) {
@@ -337,7 +338,7 @@ class Writer {
         std::size_t length = 2 * (fields.size() - 1);
         for (const std::string_view field : fields) length += field.size();
         const std::size_t start = Column();
-        if (start + length + tag.name.size() + 3 <= kFmtWidth) {
+        if (start + length + tag.name.size() + 3 <= style_.width) {
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i != 0) out_ += ", ";
                 out_ += fields[i];
@@ -345,8 +346,8 @@ class Writer {
             EndTag(tag);
             return;
         }
-        const bool aligned = tagOnOneLine && start <= kFmtWidth / 2;
-        const std::size_t column = aligned ? start : (depth + 1) * kFmtIndent;
+        const bool aligned = tagOnOneLine && start <= style_.width / 2;
+        const std::size_t column = aligned ? start : (depth + 1) * style_.indent;
         if (!aligned) {
             out_ += '\n';
             out_.append(column, ' ');
@@ -358,7 +359,7 @@ class Writer {
             const std::size_t need =
                     fields[i].size() + (last ? (aligned ? tag.name.size() + 3 : 0) : 1);
             if (at != column) {
-                if (at + 1 + need > kFmtWidth) {
+                if (at + 1 + need > style_.width) {
                     out_ += '\n';
                     out_.append(column, ' ');
                     at = column;
@@ -464,6 +465,7 @@ class Writer {
     }
 
     const ParsedFile& file_;
+    const LayoutStyle style_;
     std::string out_;
     std::vector<KeptAsWritten> kept_;
 };
@@ -477,7 +479,7 @@ Layout AsWritten(const ParsedFile& file, const char* why) {
 
 }  // namespace
 
-Layout LayOut(const ParsedFile& file) {
+Layout LayOut(const ParsedFile& file, const LayoutStyle& style) {
     const xmlNode* root = xmlDocGetRootElement(file.doc.get());
     if (root == nullptr) return AsWritten(file, "it has no root element");
     const xmlDtd* dtd = file.doc->intSubset;
@@ -488,7 +490,7 @@ Layout LayOut(const ParsedFile& file) {
     }
     // The layout is written in UTF-8, and parts of it are copied from the file's bytes.
     if (file.converted) return AsWritten(file, "its encoding is not UTF-8");
-    Writer writer(file);
+    Writer writer(file, style);
     if (!writer.Document(root)) {
         return AsWritten(file, "the places of its elements in the text are not known");
     }

@@ -9,12 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "lint/source.h"
 
 namespace vibdesc {
 
-inline constexpr std::size_t kFmtIndent = 4;
-inline constexpr std::size_t kFmtWidth = 100;
+inline constexpr std::size_t kFmtIndent = kDefaultFmtIndent;
+inline constexpr std::size_t kFmtWidth = kDefaultFmtWidth;
+
+// The spaces of one indentation step and the columns that lines are filled to (fmt.indent and
+// fmt.width of a configuration).
+struct LayoutStyle {
+    std::size_t indent = kFmtIndent;
+    std::size_t width = kFmtWidth;
+};
 
 // An element (or the whole file) copied as written, and why.
 struct KeptAsWritten {
@@ -29,7 +37,7 @@ struct Layout {
 };
 
 // Lays out a file that has a document (file.doc is set).
-Layout LayOut(const ParsedFile& file);
+Layout LayOut(const ParsedFile& file, const LayoutStyle& style = {});
 
 }  // namespace vibdesc
 

@@ -15,12 +15,14 @@
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/config.h"
 #include "core/read_file.h"
 #include "core/standard_output.h"
 #include "lint/checks.h"
 #include "lint/links.h"
 #include "lint/output.h"
 #include "lint/rules.h"
+#include "lint/settings.h"
 
 namespace vibdesc {
 namespace {
@@ -118,14 +120,12 @@ int RunLint(int argc, char** argv) {
     bool werror = false;
     app.add_flag("--werror", werror, "exit with 1 on warnings too");
     LintFormat format = LintFormat::kText;
-    AddChoice<LintFormat>(app, "--format", format,
-                          "text (default): file:line:col: severity: message [check]; json: an "
-                          "array of diagnostic objects; sarif: SARIF 2.1.0; github: GitHub "
-                          "Actions workflow commands",
-                          {{"text", LintFormat::kText},
-                           {"json", LintFormat::kJson},
-                           {"sarif", LintFormat::kSarif},
-                           {"github", LintFormat::kGithub}});
+    const CLI::Option* formatOption =
+            AddChoice<LintFormat>(app, "--format", format,
+                                  "text (default): file:line:col: severity: message [check]; "
+                                  "json: an array of diagnostic objects; sarif: SARIF 2.1.0; "
+                                  "github: GitHub Actions workflow commands",
+                                  LintFormats());
     Colour colour = Colour::kAuto;
     AddChoice<Colour>(
             app, "--color", colour,
@@ -133,22 +133,24 @@ int RunLint(int argc, char** argv) {
             "and not empty or TERM is dumb), always or never",
             {{"auto", Colour::kAuto}, {"always", Colour::kAlways}, {"never", Colour::kNever}});
     std::vector<std::string> enable;
-    app.add_option("--enable", enable, "report only these checks (repeatable, or comma-separated)")
-            ->type_name("CHECK")
-            ->type_size(1)
-            ->allow_extra_args(false);
+    const CLI::Option* enableOption =
+            app.add_option("--enable", enable,
+                           "report only these checks (repeatable, or comma-separated)")
+                    ->type_name("CHECK")
+                    ->type_size(1)
+                    ->allow_extra_args(false);
     std::vector<std::string> disable;
-    app.add_option("--disable", disable,
-                   "do not report these checks (repeatable, or "
-                   "comma-separated)")
-            ->type_name("CHECK")
-            ->type_size(1)
-            ->allow_extra_args(false);
+    const CLI::Option* disableOption = app.add_option("--disable", disable,
+                                                      "do not report these checks (repeatable, or "
+                                                      "comma-separated)")
+                                               ->type_name("CHECK")
+                                               ->type_size(1)
+                                               ->allow_extra_args(false);
     Severity minimum = Severity::kWarning;
-    AddChoice<Severity>(app, "--min-severity", minimum,
-                        "report only diagnostics of this severity or above: warning (default) or "
-                        "error",
-                        {{"warning", Severity::kWarning}, {"error", Severity::kError}});
+    const CLI::Option* minimumOption = AddChoice<Severity>(
+            app, "--min-severity", minimum,
+            "report only diagnostics of this severity or above: warning (default) or error",
+            SeverityWords());
     bool showSource = false;
     app.add_flag("--show-source", showSource,
                  "text: show each diagnostic's line of the file with a caret under its column");
@@ -164,6 +166,12 @@ int RunLint(int argc, char** argv) {
     app.add_flag("--device", device,
                  "the files are those of one device, which the batch entry reads together: a "
                  "TYPE may not repeat across them (within a file it never may)");
+    ConfigChoice configChoice;
+    AddConfigOptions(app, configChoice);
+    bool showSettings = false;
+    app.add_flag("--show-settings", showSettings,
+                 "print every setting that applies to FILE, and where each came from (the "
+                 "default, a line of a vibdesc.toml, the command line), then exit");
     std::vector<std::string> files;
     app.add_option("FILE", files,
                    "description files, checked in order, each once however often it is named; "
@@ -178,13 +186,21 @@ int RunLint(int argc, char** argv) {
             "  <!-- vibdesc-lint: disable=CHECK,... - reason -->  the next vibrator element\n"
             "\n"
             "  <!-- vibdesc-lint: disable-file=CHECK,... -->  the whole file\n"
+            "\n"
+            "Configuration: each FILE's vibdesc.toml, the one in its folder or the nearest folder\n"
+            "above (--config names one for every FILE, --no-config reads none), sets under [lint]\n"
+            "enable, disable, min-severity and format as the options do, exclude (patterns of\n"
+            "files left out), severity (a check's own: trailing-text = \"error\") and devices\n"
+            "(name = [patterns]: the files of one device, read together as --device reads them).\n"
+            "An option given on the command line replaces the setting of its name. A\n"
+            "configuration with an unknown key or a wrong value is refused whole.\n"
             "\nChecks:\n" +
             CheckLines("  ") +
             "\nExit status:\n"
             "  0  no error (and, with --werror, no warning)\n"
             "  1  an error, or a warning with --werror\n"
-            "  2  wrong usage, a file that cannot be read, or standard output that could not be\n"
-            "     written\n"
+            "  2  wrong usage, a configuration that is refused, a file that cannot be read, or\n"
+            "     standard output that could not be written\n"
             "\nEnvironment:\n"
             "  NO_COLOR  set and not empty: no colour with --color=auto, even on a terminal\n"
             "            (auto never colours when stdout is not a terminal or TERM is dumb)");
@@ -218,18 +234,81 @@ int RunLint(int argc, char** argv) {
         SayUsageError(app, "FILE is required");
         return kUsageStatus;
     }
+    if (showSettings && files.size() != 1) {
+        SayUsageError(app, "--show-settings takes one FILE");
+        return kUsageStatus;
+    }
     if (StdinNamedTwice(files, "lint")) return kUsageStatus;
-    const auto shown = [&](const Diagnostic& d) {
-        return !d.suppressed && d.severity >= minimum &&
-               (enabled.empty() || enabled.count(d.check) != 0) && disabled.count(d.check) == 0;
-    };
+
+    // Every file's settings before any file is linted: a configuration that is refused stops the
+    // run, so that none is ever applied in part.
+    const Origin commandLine{"", 0, true};
+    ConfigFinder finder(configChoice, LintConfigWords());
+    std::vector<Config> configs;
+    std::vector<std::string> refused;
+    for (const std::string& file : files) {
+        ConfigLookup lookup = finder.For(file);
+        for (const std::string& error : lookup.errors) {
+            if (std::find(refused.begin(), refused.end(), error) == refused.end()) {
+                refused.push_back(error);
+            }
+        }
+        Config& config = configs.emplace_back(std::move(lookup.config));
+        if (enableOption->count() != 0) {
+            config.enable = {{enabled.begin(), enabled.end()}, commandLine};
+        }
+        if (disableOption->count() != 0) {
+            config.disable = {{disabled.begin(), disabled.end()}, commandLine};
+        }
+        if (minimumOption->count() != 0) config.minSeverity = {SeverityName(minimum), commandLine};
+        for (const auto& [word, value] : LintFormats()) {
+            if (formatOption->count() != 0 && value == format) config.format = {word, commandLine};
+        }
+    }
+    if (showSettings && refused.empty()) {
+        Print(ShowSettings(configs[0], files[0]));
+        return 0;
+    }
+    std::vector<std::string> groups(files.size());
+    for (std::size_t i = 0; i < files.size() && refused.empty(); ++i) {
+        std::string error;
+        if (ExcludedBy(configs[i], files[i]).empty() &&
+            !DeviceGroupOf(configs[i], files[i], groups[i], error)) {
+            refused.push_back(DisplayName(files[i]) + ": " + error);
+        }
+    }
+    // The format is the whole output's: the configurations that set it must agree.
+    const Config* formatFrom = nullptr;
+    for (std::size_t i = 0; i < files.size() && refused.empty() && formatOption->count() == 0;
+         ++i) {
+        const Setting<std::string>& chosen = configs[i].format;
+        if (chosen.from.file.empty()) continue;
+        if (formatFrom == nullptr) {
+            formatFrom = &configs[i];
+            format = FormatNamed(chosen.value);
+        } else if (chosen.value != formatFrom->format.value) {
+            refused.push_back("the configurations ask for two formats, \"" +
+                              formatFrom->format.value + "\" (" + Said(formatFrom->format.from) +
+                              ") and \"" + chosen.value + "\" (" + Said(chosen.from) +
+                              "): --format chooses one");
+        }
+    }
+    if (!refused.empty()) {
+        for (const std::string& error : refused) {
+            std::fprintf(stderr, "vibdesc lint: %s\n", OneLine(error).c_str());
+        }
+        return kUsageStatus;
+    }
 
     bool unreadable = false;
     bool failed = false;
     LintRun run;
+    std::map<std::string, LintRun> groupRuns;  // by configuration and group
     std::vector<FileReport> reports;
     std::vector<FileId> seen;
-    for (const std::string& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        if (!ExcludedBy(configs[i], file).empty()) continue;
         // A file named twice, by any of its names, is one file: its TYPEs are not duplicates.
         const std::optional<FileId> id = IdentityOf(file);
         if (id && std::find(seen.begin(), seen.end(), *id) != seen.end()) continue;
@@ -237,16 +316,20 @@ int RunLint(int argc, char** argv) {
         FileReport report;
         report.name = DisplayName(file);
         std::vector<Diagnostic> diagnostics;
-        if (!LintFile(file, diagnostics, report.ioError, device ? &run : nullptr,
+        LintRun* shared = device              ? &run
+                          : groups[i].empty() ? nullptr
+                                              : &groupRuns[configs[i].path + '\n' + groups[i]];
+        if (!LintFile(file, diagnostics, report.ioError, shared,
                       showSource ? &report.text : nullptr)) {
             SayFileTrouble("lint", report.name, report.ioError);
             report.read = false;
             unreadable = true;
         }
+        const DiagnosticFilter filter = FilterOf(configs[i]);
         for (Diagnostic& d : diagnostics) {
             // A file that the library cannot read to its end fails, shown or not.
             if (FindCheck(d.check)->breaksReading) failed = true;
-            if (!shown(d)) continue;
+            if (!Configure(filter, d) || d.suppressed) continue;
             if (d.severity == Severity::kError || werror) failed = true;
             report.diagnostics.push_back(std::move(d));
         }

@@ -2,7 +2,6 @@
 // known names that a misspelt one was evidently meant as are core/near_names.cpp's).
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "lint/rules.h"
 #include "reader/xml.h"

@@ -4,6 +4,7 @@
 
 #include "fmt/memory_text.h"
 #include "lint/check_table.h"
+#include "lint/settings.h"
 
 namespace vibdesc {
 namespace {
@@ -65,7 +66,7 @@ std::string PathOfUri(const std::string& uri) {
     return path;
 }
 
-void Update(Document& document, const std::string& text) {
+void Update(Document& document, const std::string& text, const ConfigLookup& settings) {
     document.parsed = ParsedFile();
     document.diagnostics.clear();
     document.unreadable.clear();
@@ -77,6 +78,24 @@ void Update(Document& document, const std::string& text) {
         document.unreadable = "cannot be copied into memory to be read";
     } else if (ReadAndLintFile(memory.path(), document.name, document.parsed, document.diagnostics,
                                document.unreadable)) {
+        const DiagnosticFilter filter = FilterOf(settings.config);
+        // Only a file is left out: the name of a document that is none is no path.
+        const std::string path = PathOfUri(document.uri);
+        const bool excluded = !path.empty() && !ExcludedBy(settings.config, path).empty();
+        std::vector<Diagnostic> kept;
+        for (Diagnostic& d : document.diagnostics) {
+            if (settings.errors.empty() && !excluded && Configure(filter, d)) {
+                kept.push_back(std::move(d));
+            }
+        }
+        for (const std::string& error : settings.errors) {
+            Diagnostic refused;
+            refused.where.offset = 0;
+            refused.check = "config";
+            refused.message = error;
+            kept.push_back(refused);
+        }
+        document.diagnostics = std::move(kept);
         return;
     }
     document.parsed = ParsedFile();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "lint/checks.h"
 #include "lint/source.h"
 
@@ -28,9 +29,11 @@ struct Document {
     std::vector<Diagnostic> diagnostics;
 };
 
-// Sets the text and lints it as `vibdesc lint` lints a file of that text: a text that lint
-// refuses has one diagnostic, lint's "unreadable", at its start.
-void Update(Document& document, const std::string& text);
+// Sets the text and lints it as `vibdesc lint` lints a file of that text under `settings`, the
+// document's configuration: a text that lint refuses has one diagnostic, lint's "unreadable", at
+// its start; a configuration that is refused has one "config" diagnostic there for each of its
+// faults, and no other; a document that the configuration leaves out has none.
+void Update(Document& document, const std::string& text, const ConfigLookup& settings = {});
 
 // LSP's position of byte `offset`: {"line", "character"}, the character in UTF-16 units.
 Json PositionOf(const Document& document, std::size_t offset);

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "core/arguments.h"
+#include "core/config.h"
 #include "core/standard_output.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
@@ -18,11 +19,15 @@ int RunLsp(int argc, char** argv) {
             "and output) for description files: lint's diagnostics on every open and change, "
             "hover on element, attribute and slot names and on diagnostics, completion of "
             "attribute, section and slot names, quick fixes and suppression comments as code "
-            "actions, and formatting through vibdesc fmt. Editors start it; it ends on 'exit'.",
+            "actions, and formatting through vibdesc fmt, each under the document's vibdesc.toml "
+            "as lint and fmt take it (looked at again whenever the document is checked). Editors "
+            "start it; it ends on 'exit'.",
             "vibdesc lsp");
     // Editors start servers with --stdio; it is the only transport.
     bool stdio = false;
     app.add_flag("--stdio", stdio, "talk on standard input and output (the default and only way)");
+    ConfigChoice configChoice;
+    AddConfigOptions(app, configChoice);
     app.footer(
             "Exit status:\n"
             "  0  'exit' after 'shutdown'\n"
@@ -32,6 +37,7 @@ int RunLsp(int argc, char** argv) {
 
     // An editor that goes away closes our output: the write then fails, and the loop ends.
     Server server;
+    server.configs = ConfigFinder(configChoice, LintConfigWords());
     FrameReader reader(STDIN_FILENO);
     std::string body;
     for (;;) {

@@ -293,8 +293,7 @@ Json Hover(const Document& document, std::size_t offset) {
         const CheckInfo* check = FindCheck(d.check);
         if (check == nullptr) continue;
         if (!value.empty()) value += "\n\n";
-        value += "**" + d.check + "** (" + SeverityName(check->severity) +
-                 "): " + check->description;
+        value += "**" + d.check + "** (" + SeverityName(d.severity) + "): " + check->description;
     }
     if (value.empty()) return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", value}}}};

@@ -52,6 +52,18 @@ std::string Apply(const Document& document, const Json& change) {
     return changed;
 }
 
+// The configuration of a document: that of its file, or for a document that is no file, that of
+// the folder the server runs in.
+ConfigLookup SettingsOf(Server& server, const Document& document) {
+    return server.configs.For(PathOfUri(document.uri));
+}
+
+// The layout of the document's configuration.
+LayoutStyle StyleOf(const Config& config) {
+    return {static_cast<std::size_t>(config.indent.value),
+            static_cast<std::size_t>(config.width.value)};
+}
+
 // textDocument/formatting's edits: the whole text replaced by fmt's layout, or none.
 Json Edits(const Document& document, const Formatted& formatted) {
     Json edits = Json::array();
@@ -78,14 +90,15 @@ void Notify(Server& server, const std::string& method, const Json& params, std::
         const std::string path = PathOfUri(document.uri);
         document.name = path.empty() ? document.uri : path;
         document.version = item.value("version", 0L);
-        Update(document, item.at("text").get<std::string>());
+        Update(document, item.at("text").get<std::string>(), SettingsOf(server, document));
         out.push_back(Publish(document));
     } else if (method == "textDocument/didChange") {
         const auto found = server.documents.find(UriOf(params));
         if (found == server.documents.end()) return;
         Document& document = found->second;
+        const ConfigLookup settings = SettingsOf(server, document);
         for (const Json& change : params.at("contentChanges")) {
-            Update(document, Apply(document, change));
+            Update(document, Apply(document, change), settings);
         }
         document.version = params.at("textDocument").value("version", document.version);
         out.push_back(Publish(document));
@@ -95,6 +108,14 @@ void Notify(Server& server, const std::string& method, const Json& params, std::
         out.push_back(Notification("textDocument/publishDiagnostics",
                                    {{"uri", found->first}, {"diagnostics", Json::array()}}));
         server.documents.erase(found);
+    } else if (method == "workspace/didChangeWatchedFiles") {
+        // A client that watches files may say that a vibdesc.toml changed: every open document
+        // is checked again under its configuration as it is now.
+        for (auto& [uri, document] : server.documents) {
+            const std::string text = document.parsed.text;
+            Update(document, text, SettingsOf(server, document));
+            out.push_back(Publish(document));
+        }
     }
     // Other notifications ($/cancelRequest, didSave, ...) need nothing from us.
 }
@@ -135,7 +156,11 @@ Json Request(Server& server, const Json& id, const std::string& method, const Js
     if (!document->unreadable.empty()) {
         return ErrorResponse(id, kRequestFailed, "vibdesc fmt: " + document->unreadable);
     }
-    const Formatted formatted = FormatFile(document->parsed);
+    const ConfigLookup settings = SettingsOf(server, *document);
+    if (!settings.errors.empty()) {
+        return ErrorResponse(id, kRequestFailed, "vibdesc fmt: " + settings.errors.front());
+    }
+    const Formatted formatted = FormatFile(document->parsed, StyleOf(settings.config));
     if (formatted.outcome != FmtOutcome::kFormatted) {
         return ErrorResponse(id, kRequestFailed, "vibdesc fmt: " + formatted.why);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+#include "lint/settings.h"
 #include "lsp/document.h"
 
 namespace vibdesc {
@@ -17,6 +19,8 @@ struct Server {
     bool shutDown = false;
     std::optional<int> exitStatus;  // set by "exit": 0 after "shutdown", 1 otherwise
     std::map<std::string, Document> documents;
+    // Each document's vibdesc.toml, looked at again whenever the document is checked.
+    ConfigFinder configs{ConfigChoice(), LintConfigWords()};
 };
 
 // The messages to send for one received message (a JSON text): responses and notifications.

@@ -60,5 +60,22 @@ for option in $(_vibdesc_option_lines "$vibdesc" lint | awk '$2 ~ /^CHECK/ { pri
     [[ $option == --* ]] || continue
     for check in $reported; do offers "$check" lint "$option" ""; done
 done
+# --config offers TOML files (and folders), no other file; a number offers nothing.
+scratch=$(mktemp -d)
+mkdir "$scratch/sub"
+: >"$scratch/vibdesc.toml"
+: >"$scratch/vibrators.xml"
+offers "$scratch/vibdesc.toml" lint --config "$scratch/"
+offers "$scratch/sub" fmt --config "$scratch/"
+if complete_words lint --config "$scratch/" | grep -q 'vibrators\.xml'; then
+    echo "completing 'vibdesc lint --config DIR/' offers a file that is no TOML"
+    status=1
+fi
+for option in --width --indent; do
+    [ -z "$(complete_words fmt "$option" "")" ] ||
+        { echo "completing 'vibdesc fmt $option' offers words for a number"; status=1; }
+done
+rm -rf "$scratch"
+
 [ "$status" -ne 0 ] || echo "the completion offers $(echo "$commands" | wc -w) commands, their options and $(echo "$checks" | wc -l) checks"
 exit "$status"

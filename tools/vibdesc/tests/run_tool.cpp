@@ -21,6 +21,33 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+TempFolder::TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vibdesc-folder-XXXXXX";
+    if (::mkdtemp(&folder[0]) == nullptr) {
+        ADD_FAILURE() << "cannot create a folder: " << std::strerror(errno);
+        return;
+    }
+    path_ = folder;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& content) const {
+    const std::filesystem::path file = std::filesystem::path(path_) / name;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    EXPECT_TRUE(out) << "cannot write " << file;
+    return file.string();
+}
+
 ToolRun RunVibdesc(const std::vector<std::string>& args, const std::string& workDir,
                    const std::string& input) {
     std::vector<std::string> argv = {VIBDESC_PATH};

@@ -41,6 +41,23 @@ using kel_test::TempFile;
 
 std::string ReadFile(const std::string& path);
 
+// A folder of the test's own, removed with all that is in it: for files that are found by their
+// place (a vibdesc.toml and the files below it), which must reach no other test.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+    // Writes `content` to `name` within the folder, making the folders on its way; its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+
+  private:
+    std::string path_;
+};
+
 }  // namespace vibdesc_test
 
 #endif  // VIBDESC_TESTS_RUN_TOOL_H

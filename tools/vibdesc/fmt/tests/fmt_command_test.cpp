@@ -193,6 +193,42 @@ TEST(FmtCommand, InPlaceFollowsASymbolicLink) {
     ::unlink(link.c_str());
 }
 
+// Each file in the style of its nearest vibdesc.toml; --indent and --width replace it, and a
+// configuration that is refused leaves every file as it was.
+TEST(FmtCommand, TakesItsStyleFromEachFilesConfiguration) {
+    const TempFolder folder;
+    folder.Write("vibdesc.toml", "[fmt]\nindent = 2\n");
+    const std::string top = folder.Write("a.xml", kUnformatted);
+    folder.Write("sub/vibdesc.toml", "[fmt]\nwidth = 20\n");
+    const std::string below = folder.Write("sub/b.xml", kUnformatted);
+    const std::string twoSpaces =
+            "<r>\n  <v TYPE=\"A\">\n    <LRA>\n      <F0>1</F0>\n    </LRA>\n  </v>\n</r>\n";
+    const ToolRun run = RunVibdescApart({"fmt", top, below});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, twoSpaces + kFormatted);
+    const ToolRun indented = RunVibdescApart({"fmt", "--indent", "1", top, below});
+    const std::string oneSpace =
+            "<r>\n <v TYPE=\"A\">\n  <LRA>\n   <F0>1</F0>\n  </LRA>\n </v>\n</r>\n";
+    EXPECT_EQ(indented.out, oneSpace + oneSpace);
+    EXPECT_EQ(RunVibdescApart({"fmt", "--no-config", top}).out, kFormatted);
+    EXPECT_EQ(RunVibdescApart({"fmt", "--check", "--config", folder.path() + "/vibdesc.toml", top})
+                      .status,
+              1);
+
+    folder.Write("sub/vibdesc.toml", "[fmt]\nwidth = 20\nindnet = 2\n");
+    const ToolRun refused = RunVibdescApart({"fmt", "-i", top, below});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "vibdesc fmt: " + folder.path() +
+                                   "/sub/vibdesc.toml:3: unknown key 'fmt.indnet'; did you mean "
+                                   "'fmt.indent'?\n");
+    EXPECT_EQ(ReadFile(top), kUnformatted);
+    EXPECT_EQ(ReadFile(below), kUnformatted);
+    for (const char* wrong : {"0", "17", "x"}) {
+        EXPECT_EQ(RunVibdescApart({"fmt", "--indent", wrong, top}).status, 2) << wrong;
+    }
+    EXPECT_EQ(RunVibdescApart({"fmt", "--width", "19", top}).status, 2);
+}
+
 TEST(FmtCommand, WrongUsage) {
     const TempFile file(kFormatted);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"fmt"},

@@ -360,14 +360,13 @@ TEST(FmtPromise, ReadingsDifferExactlyWhereTheLibraryReadsDifferently) {
     EXPECT_EQ(ReadingDifference(a, b).rfind("log line 1 (", 0), 0u) << ReadingDifference(a, b);
 }
 
-// The promise on every description file of the tree: the examples, the fixtures of every test,
-// the fuzz seeds and the inputs that once failed a fuzz target.
-TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
+// Every description file of the tree: the examples, the fixtures of every test, the fuzz seeds
+// and the inputs that once failed a fuzz target.
+std::vector<std::filesystem::path> TreeFiles() {
     namespace fs = std::filesystem;
     // The tool's fixtures stand in each command's tests/data/.
     const char* folders[] = {"examples", "tests/data", "tools/vibdesc", "fuzz/seeds"};
-    std::size_t files = 0;
-    std::size_t formatted = 0;
+    std::vector<fs::path> files;
     for (const char* folder : folders) {
         for (const fs::directory_entry& entry :
              fs::recursive_directory_iterator(fs::path(VIBDESC_SOURCE_DIR) / folder)) {
@@ -376,20 +375,71 @@ TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
                 entry.path().string().find("/tests/data/") == std::string::npos) {
                 continue;
             }
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-            bool laidOut = false;
-            EXPECT_EQ(kel_fuzz::CheckFormatFile(reinterpret_cast<const uint8_t*>(text.data()),
-                                                text.size(), &laidOut, true),
-                      "")
-                    << entry.path();
-            ++files;
-            formatted += laidOut ? 1 : 0;
+            files.push_back(entry.path());
         }
+    }
+    return files;
+}
+
+// The promise on every description file of the tree, in the layout of each style, the default's
+// and those a configuration may give.
+void ExpectThePromise(const LayoutStyle& style) {
+    std::size_t files = 0;
+    std::size_t formatted = 0;
+    for (const std::filesystem::path& path : TreeFiles()) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        bool laidOut = false;
+        EXPECT_EQ(kel_fuzz::CheckFormatFile(reinterpret_cast<const uint8_t*>(text.data()),
+                                            text.size(), &laidOut, true, style),
+                  "")
+                << path;
+        ++files;
+        formatted += laidOut ? 1 : 0;
     }
     EXPECT_GE(files, 50u);
     EXPECT_GE(formatted, 20u);
+}
+
+TEST(FmtPromise, HoldsForEveryFileOfTheTree) {
+    ExpectThePromise(LayoutStyle());
+}
+
+TEST(FmtPromise, HoldsInEveryStyleThatAConfigurationGives) {
+    for (const LayoutStyle style : {LayoutStyle{1, 20}, LayoutStyle{2, 60}, LayoutStyle{3, 41},
+                                    LayoutStyle{16, 1000}, LayoutStyle{16, 20}}) {
+        SCOPED_TRACE("indent " + std::to_string(style.indent) + ", width " +
+                     std::to_string(style.width));
+        ExpectThePromise(style);
+    }
+}
+
+// The width and the step are the layout's own: a list fills the width it is given, each level
+// steps in by the step.
+TEST(FmtLayout, TakesItsWidthAndStepFromTheStyle) {
+    ParsedFile parsed;
+    std::string ioError;
+    ASSERT_TRUE(ParseDescriptionText("<r><v TYPE=\"A\" PLATFORM=\"p\"><AWAVE><Fs48><w>" +
+                                             std::string("1,22,333,4444,1,22,333,4444") +
+                                             "</w></Fs48></AWAVE></v></r>",
+                                     "test.xml", parsed, ioError))
+            << ioError;
+    const Formatted formatted = FormatFile(parsed, {2, 26});
+    ASSERT_EQ(formatted.outcome, FmtOutcome::kFormatted) << formatted.why;
+    EXPECT_EQ(formatted.layout.text,
+              "<r>\n"
+              "  <v TYPE=\"A\"\n"
+              "     PLATFORM=\"p\">\n"
+              "    <AWAVE>\n"
+              "      <Fs48>\n"
+              "        <w>1, 22, 333,\n"
+              "           4444, 1, 22,\n"
+              "           333, 4444</w>\n"
+              "      </Fs48>\n"
+              "    </AWAVE>\n"
+              "  </v>\n"
+              "</r>\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // formatting on a file with known mistakes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -616,6 +617,94 @@ TEST(LspCompletion, AfterASelfClosingElementOffersItsParentsNames) {
         EXPECT_EQ(labels.size(), c.count);
         EXPECT_EQ(labels.empty() ? "" : labels[0], c.first);
     }
+}
+
+// A document under a vibdesc.toml: its diagnostics and its formatting follow the file, which the
+// server looks at again on every change of the document, and on the client's word that watched
+// files changed.
+TEST(LspConfig, DiagnosticsAndFormattingFollowTheDocumentsConfiguration) {
+    const TempFolder folder;
+    const std::string config =
+            folder.Write("vibdesc.toml",
+                         "[lint]\ndisable = [\"unknown-attribute\"]\n[lint.severity]\n"
+                         "trailing-text = \"error\"\n[fmt]\nindent = 2\n");
+    const std::string uri = FileUri(folder.path() + "/vendor/vibrators.xml");
+    const std::string text =
+            "<vibrators><vibrator TYPE=\"A\" PLATFORM=\"p\" SAMPLE_RATE=\"48000Hz\" "
+            "COLOR=\"red\"/></vibrators>\n";
+    const auto codes = [](const Json& params) {
+        std::vector<std::string> found;
+        for (const Json& d : params["diagnostics"]) {
+            found.push_back(d["code"].get<std::string>() + " " +
+                            std::to_string(d["severity"].get<int>()));
+        }
+        return found;
+    };
+    long version = 1;
+    const auto change = [&](LspClient& client) {
+        client.Notify("textDocument/didChange",
+                      {{"textDocument", {{"uri", uri}, {"version", ++version}}},
+                       {"contentChanges", {{{"text", text}}}}});
+        return client.Diagnostics();
+    };
+    LspClient client;
+    client.Initialize();
+    Open(client, text, uri);
+    const Json opened = client.Diagnostics();
+    EXPECT_EQ(codes(opened), std::vector<std::string>{"trailing-text 1"});
+    // Hover names the severity that the diagnostic has here.
+    client.Request(
+            1, "textDocument/hover",
+            {{"textDocument", Doc(uri)}, {"position", opened["diagnostics"][0]["range"]["start"]}});
+    const std::string hover = client.Response(1)["result"]["contents"].value("value", "");
+    EXPECT_NE(hover.find("**trailing-text** (error)"), std::string::npos) << hover;
+    // The same text elsewhere is linted by default.
+    Open(client, text);
+    EXPECT_EQ(codes(client.Diagnostics()),
+              (std::vector<std::string>{"trailing-text 2", "unknown-attribute 2"}));
+    client.Request(2, "textDocument/formatting", {{"textDocument", Doc(uri)}, {"options", {}}});
+    const Json edits = client.Response(2)["result"];
+    ASSERT_EQ(edits.size(), 1u) << edits;
+    EXPECT_EQ(edits[0]["newText"],
+              std::string("<vibrators>\n  <vibrator TYPE=\"A\" SAMPLE_RATE=\"48000Hz\" "
+                          "PLATFORM=\"p\" COLOR=\"red\"/>\n</vibrators>\n"));
+
+    // Changed to the same size: seen at the next change of the document.
+    folder.Write("vibdesc.toml",
+                 "[lint]\ndisable = [\"trailing-text\"]\n[lint.severity]\n"
+                 "unknown-attribute = \"error\"\n[fmt]\nindent = 2\n");
+    EXPECT_EQ(codes(change(client)), std::vector<std::string>{"unknown-attribute 1"});
+
+    // Refused: its faults, and nothing else; formatting says why it cannot be done.
+    folder.Write("vibdesc.toml", "[lint]\ndisabel = [\"trailing-text\"]\n");
+    const Json refused = change(client);
+    EXPECT_EQ(codes(refused), std::vector<std::string>{"config 1"});
+    EXPECT_EQ(refused["diagnostics"][0]["message"],
+              config + ":2: unknown key 'lint.disabel'; did you mean 'lint.disable'?");
+    client.Request(3, "textDocument/formatting", {{"textDocument", Doc(uri)}, {"options", {}}});
+    const Json failed = client.Response(3);
+    EXPECT_EQ(ErrorCode(failed), -32803) << failed;
+    EXPECT_EQ(failed["error"].value("message", ""),
+              "vibdesc fmt: " + config +
+                      ":2: unknown key 'lint.disabel'; did you mean "
+                      "'lint.disable'?");
+
+    // Told that watched files changed, the server checks every open document again.
+    folder.Write("vibdesc.toml", "[lint]\nexclude = [\"vendor\"]\n");
+    client.Notify("workspace/didChangeWatchedFiles",
+                  {{"changes", {{{"uri", FileUri(config)}, {"type", 2}}}}});
+    std::map<std::string, std::vector<std::string>> published;
+    for (int i = 0; i < 2; ++i) {
+        const Json params = client.Diagnostics();
+        published[params["uri"]] = codes(params);
+    }
+    EXPECT_EQ(published[uri], std::vector<std::string>{});
+    EXPECT_EQ(published[kUri],
+              (std::vector<std::string>{"trailing-text 2", "unknown-attribute 2"}));
+    client.Request(4, "shutdown");
+    client.Response(4);
+    client.Notify("exit");
+    EXPECT_EQ(client.Wait(), 0);
 }
 
 }  // namespace
