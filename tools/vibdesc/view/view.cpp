@@ -135,6 +135,8 @@ int RunView(int argc, char** argv) {
     SetLogLevel(LogLevel::kNone);
 
     if (serve) {
+        // A vibdesc without the server says so before anything else, whatever the files.
+        if (!kServeBuiltIn) return ServePage(files, {});
         // A file that cannot be read at all is refused at once; one that is not well-formed
         // is served, its page saying so, as it is likely being edited.
         for (const std::string& file : files) {
