@@ -453,4 +453,18 @@ std::vector<Change> DiffRecords(const std::vector<KelVibratorDesc>& oldRecords,
     return changes;
 }
 
+const char* ChangeKindName(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::kAdded:
+            return "added";
+        case ChangeKind::kRemoved:
+            return "removed";
+        case ChangeKind::kMoved:
+            return "moved";
+        case ChangeKind::kChanged:
+            break;
+    }
+    return "changed";
+}
+
 }  // namespace vibdesc

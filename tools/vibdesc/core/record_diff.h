@@ -79,6 +79,9 @@ enum class Order { kCompared, kIgnored };
 
 enum class ChangeKind { kChanged, kAdded, kRemoved, kMoved };
 
+// The kind's word in JSON and in a page's data: "changed", "added", "removed" or "moved".
+const char* ChangeKindName(ChangeKind kind);
+
 // One difference between the readings. A scalar or single number carries its values as JSON
 // texts; a number list or wave its NumbersDiff.
 struct Change {

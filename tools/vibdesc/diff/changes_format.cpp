@@ -68,20 +68,6 @@ std::string NumbersJson(const NumbersDiff& diff, ChangeKind kind) {
     return out + "}";
 }
 
-const char* KindName(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::kAdded:
-            return "added";
-        case ChangeKind::kRemoved:
-            return "removed";
-        case ChangeKind::kMoved:
-            return "moved";
-        case ChangeKind::kChanged:
-            break;
-    }
-    return "changed";
-}
-
 }  // namespace
 
 std::string ChangesJson(const std::vector<Change>& changes) {
@@ -95,7 +81,7 @@ std::string ChangesJson(const std::vector<Change>& changes) {
         out += "\"path\": " + JsonString(pointer);
         out += ", \"vibrator\": " + JsonString(change.type);
         out += ", \"occurrence\": " + std::to_string(change.occurrence);
-        out += std::string(", \"change\": \"") + KindName(change.kind) + "\"";
+        out += std::string(", \"change\": \"") + ChangeKindName(change.kind) + "\"";
         if (change.kind == ChangeKind::kMoved) {
             out += ", \"oldIndex\": " + std::to_string(change.oldIndex) +
                    ", \"newIndex\": " + std::to_string(change.newIndex);

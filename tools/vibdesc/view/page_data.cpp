@@ -157,20 +157,6 @@ std::string WaveDiffJson(const std::vector<float>& oldSamples, const std::vector
     return "{\"aligned\":true,\"edits\":\"" + WordsBase64(words) + "\"}";
 }
 
-const char* KindName(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::kAdded:
-            return "added";
-        case ChangeKind::kRemoved:
-            return "removed";
-        case ChangeKind::kMoved:
-            return "moved";
-        case ChangeKind::kChanged:
-            break;
-    }
-    return "changed";
-}
-
 std::string FileJson(const PageReading& reading) {
     return "{\"name\":" + Quoted(reading.name) + ",\"failure\":" + Quoted(reading.failure) +
            ",\"stopped\":" + (reading.stopped ? "true" : "false") + "}";
@@ -197,7 +183,7 @@ std::string CompareJson(const PageReading& oldReading, const PageReading& newRea
         }
         path += "]";
         list += std::string(c == 0 ? "" : ",") + "{\"pair\":" + std::to_string(change.pair) +
-                ",\"kind\":\"" + KindName(change.kind) + "\",\"path\":" + path +
+                ",\"kind\":\"" + ChangeKindName(change.kind) + "\",\"path\":" + path +
                 ",\"text\":" + Quoted(change.vibrator + ": " + change.text) + "}";
         const RecordPair& pair = pairs[change.pair];
         if (change.path.size() == 4 && change.path[1] == "waveParas" && change.numbers &&
