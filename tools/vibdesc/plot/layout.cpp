@@ -31,7 +31,10 @@ ValueRange SharedRange(const KelVibratorAWaveDesc& awave) {
 Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
     Trace trace;
     const auto yOf = [&](double v) { return kPlotTop + (hi - v) / (hi - lo) * kPlotHeight; };
+    // The first run, commonly the only one, holds at most a point per sample or two per pixel
+    // column.
     std::vector<Point> run;
+    run.reserve(std::min(wave.size(), static_cast<size_t>(2 * kPlotColumns)));
     const auto endRun = [&] {
         if (!run.empty()) trace.runs.push_back(std::move(run));
         run.clear();

@@ -78,14 +78,56 @@ std::string Escaped(std::string_view text) {
 }
 
 // A coordinate with at most one decimal; built without printf, whose decimal point would follow
-// the locale.
+// the locale. A picture holds a coordinate pair per sample, so the text is written in place.
+char* WriteNum(char* out, double value) {
+    // value * 10 rounded half away from zero, as llround does; the difference from its whole
+    // part is exact.
+    const double scaled = value * 10;
+    long long tenths = static_cast<long long>(scaled);
+    const double rest = scaled - static_cast<double>(tenths);
+    // Without branches: which way a coordinate rounds is anyone's guess.
+    tenths += static_cast<long long>(rest >= 0.5) - static_cast<long long>(rest <= -0.5);
+    if (tenths < 0) *out++ = '-';
+    unsigned long long whole = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths)
+                                          : static_cast<unsigned long long>(tenths);
+    const unsigned fraction = static_cast<unsigned>(whole % 10);
+    whole /= 10;
+    static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+    int count = 1;
+    for (unsigned long long bound = 10; count < 20 && whole >= bound; bound *= 10) ++count;
+    char* p = out + count;
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    if (whole >= 10) {
+        p[-2] = kPairs[2 * whole];
+        p[-1] = kPairs[2 * whole + 1];
+    } else {
+        p[-1] = static_cast<char>('0' + whole);
+    }
+    out += count;
+    if (fraction != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction);
+    }
+    return out;
+}
+
+void AppendNum(std::string& out, double value) {
+    char text[kNumSize];
+    out.append(text, static_cast<size_t>(WriteNum(text, value) - text));
+}
+
 std::string Num(double value) {
-    const long long tenths = std::llround(value * 10);
-    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
-    const long long fraction = (tenths < 0 ? -tenths : tenths) % 10;
-    std::string text = tenths < 0 ? "-" : "";
-    text += std::to_string(whole);
-    if (fraction != 0) text += "." + std::to_string(fraction);
+    std::string text;
+    AppendNum(text, value);
     return text;
 }
 
