@@ -181,41 +181,41 @@ constexpr uint64_t kPowersOfTen[] = {1,         10,         100,         1000,
 // 10^11 stays within 64 bits.
 constexpr int kMostPlaces = 11;
 
-// The number of decimal digits of `value`, from 1 to 10.
+// The number of decimal digits of `value` (below 10^9), without a branch: from its bits
+// (1233 / 4096 is just above log10(2)), and one more where it reaches the next power of ten.
 int DigitCount(uint32_t value) {
-    int count = 1;
-    while (count < 10 && value >= kPowersOfTen[count]) ++count;
-    return count;
+    const int bits = 32 - __builtin_clz(value | 1);
+    const int guess = bits * 1233 >> 12;
+    return guess + (value >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-// The `count` decimal digits of `value` at `out`, two at a time.
-void WriteDigits(char* out, uint32_t value, int count) {
+// The nine decimal digits of `value` (below 10^9, zeros in front) at `out`.
+void NineDigits(char* out, uint32_t value) {
     static constexpr char kPairs[] =
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
-    char* p = out + count;
-    while (value >= 100) {
-        const uint32_t pair = value % 100;
-        value /= 100;
-        p -= 2;
-        p[0] = kPairs[2 * pair];
-        p[1] = kPairs[2 * pair + 1];
-    }
-    if (value >= 10) {
-        p -= 2;
-        p[0] = kPairs[2 * value];
-        p[1] = kPairs[2 * value + 1];
-    } else {
-        *--p = static_cast<char>('0' + value);
-    }
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    out[0] = static_cast<char>('0' + high / 10000);
+    std::memcpy(out + 1, kPairs + 2 * (high / 100 % 100), 2);
+    std::memcpy(out + 3, kPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 5, kPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 7, kPairs + 2 * (low % 100), 2);
 }
 
 // ±digits × 10^(count - 1 - places) in to_chars' form: fixed or exponent, whichever is shorter,
 // fixed on a tie; `whole` where the value is a whole number (its fixed form is then all its
-// digits, trailing zeros included).
-char* WriteDecimal(char* p, uint32_t digits, int places, bool whole) {
+// digits, trailing zeros included). The pieces are copied in blocks of fixed size, which the
+// room of kFloatTextSize holds, so that no copy's length depends on the number.
+char* WriteDecimalBytes(char* p, uint32_t digits, int places, bool whole) {
     const int count = DigitCount(digits);
+    // The digits end at nine + 9; the zeros behind them are a whole number's, and the blocks
+    // below read no further than they reach.
+    char nine[17];
+    NineDigits(nine, digits);
+    std::memset(nine + 9, '0', 8);
+    const char* first = nine + 9 - count;
     // The decimal exponent of the first digit.
     const int leading = count - 1 - places;
     const int absLeading = leading < 0 ? -leading : leading;
@@ -223,27 +223,27 @@ char* WriteDecimal(char* p, uint32_t digits, int places, bool whole) {
     const int fixedSize = whole ? leading + 1 : leading >= 0 ? count + 1 : count + 1 - leading;
     if (fixedSize <= scientificSize) {
         if (whole) {
-            WriteDigits(p, digits, count);
-            std::memset(p + count, '0', static_cast<size_t>(leading + 1 - count));
+            // Below 2^24: at most eight digits, zeros included.
+            std::memcpy(p, first, 8);
         } else if (leading >= 0) {
-            WriteDigits(p + 1, digits, count);
-            std::memmove(p, p + 1, static_cast<size_t>(leading) + 1);
+            // At most nine digits around the point.
+            std::memcpy(p, first, 8);
             p[leading + 1] = '.';
+            std::memcpy(p + leading + 2, first + leading + 1, 8);
         } else {
-            p[0] = '0';
-            p[1] = '.';
-            std::memset(p + 2, '0', static_cast<size_t>(-leading - 1));
-            WriteDigits(p + 1 - leading, digits, count);
+            // The fixed form is the shorter with at most four zeros behind the point.
+            std::memcpy(p, "0.0000", 6);
+            std::memcpy(p + 1 - leading, first, 9);
         }
         return p + fixedSize;
     }
-    WriteDigits(p + 1, digits, count);
-    p[0] = p[1];
-    p += count + 1;
+    p[0] = first[0];
     if (count > 1) {
-        p[-count] = '.';
+        p[1] = '.';
+        std::memcpy(p + 2, first + 1, 8);
+        p += count + 1;
     } else {
-        --p;
+        ++p;
     }
     *p++ = 'e';
     *p++ = leading < 0 ? '-' : '+';
@@ -251,6 +251,71 @@ char* WriteDecimal(char* p, uint32_t digits, int places, bool whole) {
     *p++ = static_cast<char>('0' + absLeading / 10 % 10);
     *p++ = static_cast<char>('0' + absLeading % 10);
     return p;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The eight decimal digits of `value` (below 10^8, zeros in front) as the bytes of a register,
+// the first digit lowest, computed lane by lane: two halves of four digits, four pairs, eight
+// digits.
+uint64_t EightDigits(uint32_t value) {
+    const uint64_t halves = value / 10000 | static_cast<uint64_t>(value % 10000) << 32;
+    const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
+    return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030ull;
+}
+
+void Store(char* at, uint64_t bytes) {
+    std::memcpy(at, &bytes, sizeof bytes);
+}
+#endif
+
+// WriteDecimalBytes' text, built in registers and stored in blocks of eight bytes where the
+// digits are at most eight: reading back bytes just stored in pieces would stall every number.
+char* WriteDecimal(char* p, uint32_t digits, int places, bool whole) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const int count = DigitCount(digits);
+    if (count > 8) return WriteDecimalBytes(p, digits, places, whole);
+    // The digits, first lowest, and zeros above them.
+    const uint64_t zeros = 0x3030303030303030ull;
+    const int skip = 8 * (8 - count);
+    const uint64_t text = EightDigits(digits) >> skip | (skip == 0 ? 0 : zeros << (64 - skip));
+    const int leading = count - 1 - places;
+    const int absLeading = leading < 0 ? -leading : leading;
+    const int scientificSize = count + (count > 1 ? 1 : 0) + 2 + (absLeading >= 100 ? 3 : 2);
+    const int fixedSize = whole ? leading + 1 : leading >= 0 ? count + 1 : count + 1 - leading;
+    if (fixedSize <= scientificSize) {
+        if (whole) {
+            // Below 2^24: at most eight digits, zeros included.
+            Store(p, text);
+        } else if (leading >= 0) {
+            Store(p, text);
+            p[leading + 1] = '.';
+            Store(p + leading + 2, text >> (8 * (leading + 1)));
+        } else {
+            // The fixed form is the shorter with at most four zeros behind the point.
+            std::memcpy(p, "0.0000", 6);
+            Store(p + 1 - leading, text);
+        }
+        return p + fixedSize;
+    }
+    p[0] = static_cast<char>(text & 0xff);
+    if (count > 1) {
+        p[1] = '.';
+        Store(p + 2, text >> 8);
+        p += count + 1;
+    } else {
+        ++p;
+    }
+    *p++ = 'e';
+    *p++ = leading < 0 ? '-' : '+';
+    if (absLeading >= 100) *p++ = static_cast<char>('0' + absLeading / 100);
+    *p++ = static_cast<char>('0' + absLeading / 10 % 10);
+    *p++ = static_cast<char>('0' + absLeading % 10);
+    return p;
+#else
+    return WriteDecimalBytes(p, digits, places, whole);
+#endif
 }
 
 // The shortest text of a finite float of magnitude in [2^-27, 2^24), written at `out` in
@@ -299,8 +364,8 @@ char* WriteShortFloatText(char* out, float value) {
     // place at least; and the first digit stands at most at 10^floor(log10(2^(24 - scale))).
     int places = 1;
     if (scale > 24) places = ((scale - 24) * 78913 >> 18) + 1;
-    for (; places <= kMostPlaces; ++places) {
-        const uint64_t power = kPowersOfTen[places];
+    uint64_t power = kPowersOfTen[places];
+    for (; places <= kMostPlaces; ++places, power *= 10) {
         const uint64_t first = (low * power + lowUp) >> shift;
         const uint64_t last = (high * power - highDown) >> shift;
         if (first > last) continue;

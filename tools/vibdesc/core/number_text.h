@@ -12,8 +12,9 @@ namespace vibdesc {
 // "-inf" and "nan" (any NaN).
 std::string FloatText(float value);
 
-// Room for any FloatText ("-1.17549435e-38" and its like).
-inline constexpr int kFloatTextSize = 24;
+// Room for any FloatText ("-1.17549435e-38" and its like) and for the blocks in which it is
+// written.
+inline constexpr int kFloatTextSize = 32;
 
 // FloatText's text at `out`, which has room for kFloatTextSize bytes; returns its end. The form
 // for the millions of numbers that dump, diff and plot write.

@@ -8,11 +8,20 @@
 namespace vibdesc::plot {
 
 void Widen(ValueRange& range, const std::vector<float>& wave) {
+    // Most samples lie inside the range found so far: two comparisons pass them by, where taking
+    // the minimum and maximum of each would chain every sample to the one before.
+    double lo = range.lo;
+    double hi = range.hi;
     for (const float v : wave) {
-        if (!std::isfinite(v)) continue;
-        range.lo = std::min(range.lo, static_cast<double>(v));
-        range.hi = std::max(range.hi, static_cast<double>(v));
+        const double value = v;
+        if (value < lo) {
+            if (std::isfinite(v)) lo = value;
+        } else if (value > hi) {
+            if (std::isfinite(v)) hi = value;
+        }
     }
+    range.lo = lo;
+    range.hi = hi;
 }
 
 ValueRange Settled(ValueRange range) {
