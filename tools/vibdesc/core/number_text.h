@@ -12,6 +12,17 @@ namespace vibdesc {
 // "-inf" and "nan" (any NaN).
 std::string FloatText(float value);
 
+// Room for any FloatText ("-1.17549435e-38" and its like) and for the blocks in which it is
+// written.
+inline constexpr int kFloatTextSize = 32;
+
+// FloatText's text at `out`, which has room for kFloatTextSize bytes; returns its end. The form
+// for the millions of numbers that dump, diff and plot write.
+char* WriteFloatText(char* out, float value);
+
+// FloatText's text after the end of `out`.
+void AppendFloatText(std::string& out, float value);
+
 // FloatText's result for a finite value, found by trying 1 to 9 significant digits with snprintf
 // and reading each back with strtof: the search behind FloatText where the standard library has
 // no float to_chars, declared for the tests, which check it against to_chars where both exist.

@@ -1,5 +1,6 @@
 #include "dump/record_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -11,16 +12,30 @@ namespace vibdesc {
 
 namespace {
 
-std::string JsonNumbers(const std::vector<float>& values) {
-    std::string out = "[";
+// "[1, 0.5, "nan"]" after the end of `out`, written in place: a wave holds thousands of numbers.
+void AppendJsonNumbers(std::string& out, const std::vector<float>& values) {
+    const size_t start = out.size();
+    // Each number, its quotes and its ", ".
+    out.resize(start + 2 + values.size() * (kFloatTextSize + 4));
+    char* const begin = &out[0];
+    char* p = begin + start;
+    *p++ = '[';
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += JsonNumber(values[i]);
+        if (i > 0) {
+            *p++ = ',';
+            *p++ = ' ';
+        }
+        const bool finite = std::isfinite(values[i]);
+        if (!finite) *p++ = '"';
+        p = WriteFloatText(p, values[i]);
+        if (!finite) *p++ = '"';
     }
-    return out + "]";
+    *p++ = ']';
+    out.resize(static_cast<size_t>(p - begin));
 }
 
-// An object or array being written member by member: one per line at the inner indent.
+// An object or array being written member by member into `out`: one per line at the inner
+// indent. A nested block writes into the same text, after its member's key.
 struct JsonBlock {
     std::string& out;
     int indent;  // of the closing bracket
@@ -35,17 +50,20 @@ int Inner(const JsonBlock& block) {
 
 void BeginItem(JsonBlock& block) {
     block.out += block.empty ? block.open : ',';
-    block.out += "\n" + std::string(static_cast<size_t>(Inner(block)), ' ');
+    block.out += '\n';
+    block.out.append(static_cast<size_t>(Inner(block)), ' ');
     block.empty = false;
 }
 
-void AddMember(JsonBlock& block, const std::string& key, const std::string& value) {
+// The member's key; its value is written next.
+void BeginMember(JsonBlock& block, const std::string& key) {
     BeginItem(block);
-    block.out += JsonString(key) + ": " + value;
+    block.out += JsonString(key);
+    block.out += ": ";
 }
 
-void AddElement(JsonBlock& block, const std::string& value) {
-    BeginItem(block);
+void AddMember(JsonBlock& block, const std::string& key, const std::string& value) {
+    BeginMember(block, key);
     block.out += value;
 }
 
@@ -53,37 +71,39 @@ void Close(JsonBlock& block) {
     if (block.empty) {
         block.out += block.open;
     } else {
-        block.out += "\n" + std::string(static_cast<size_t>(block.indent), ' ');
+        block.out += '\n';
+        block.out.append(static_cast<size_t>(block.indent), ' ');
     }
     block.out += block.open == '{' ? '}' : ']';
 }
 
-std::string AWaveJson(const KelVibratorAWaveDesc& wave, int indent) {
-    std::string out;
+void AppendAWaveJson(std::string& out, const KelVibratorAWaveDesc& wave, int indent) {
     JsonBlock object{out, indent, '{'};
     AddMember(object, "waveNum", std::to_string(wave.mWaveNum));
-    AddMember(object, "aWaveFreq", JsonNumbers(wave.mAWaveFreq));
+    BeginMember(object, "aWaveFreq");
+    AppendJsonNumbers(out, wave.mAWaveFreq);
 
-    std::string lengths;
-    JsonBlock lengthSlots{lengths, Inner(object), '['};
-    for (const std::vector<float>& slot : wave.mWaveLengths)
-        AddElement(lengthSlots, JsonNumbers(slot));
+    BeginMember(object, "waveLengths");
+    JsonBlock lengthSlots{out, Inner(object), '['};
+    for (const std::vector<float>& slot : wave.mWaveLengths) {
+        BeginItem(lengthSlots);
+        AppendJsonNumbers(out, slot);
+    }
     Close(lengthSlots);
-    AddMember(object, "waveLengths", lengths);
 
-    std::string paras;
-    JsonBlock paraSlots{paras, Inner(object), '['};
+    BeginMember(object, "waveParas");
+    JsonBlock paraSlots{out, Inner(object), '['};
     for (const std::vector<std::vector<float>>& slot : wave.mWaveParas) {
-        std::string waves;
-        JsonBlock slotWaves{waves, Inner(paraSlots), '['};
-        for (const std::vector<float>& one : slot) AddElement(slotWaves, JsonNumbers(one));
+        BeginItem(paraSlots);
+        JsonBlock slotWaves{out, Inner(paraSlots), '['};
+        for (const std::vector<float>& one : slot) {
+            BeginItem(slotWaves);
+            AppendJsonNumbers(out, one);
+        }
         Close(slotWaves);
-        AddElement(paraSlots, waves);
     }
     Close(paraSlots);
-    AddMember(object, "waveParas", paras);
     Close(object);
-    return out;
 }
 
 }  // namespace
@@ -94,21 +114,21 @@ std::string RecordJson(const std::string& file, const KelVibratorDesc& desc, int
     AddMember(object, "file", JsonString(file));
     for (const auto& [name, json] : ScalarMembersJson(desc)) AddMember(object, name, json);
 
-    std::string lra;
-    JsonBlock lraMap{lra, Inner(object), '{'};
+    BeginMember(object, "lraParas");
+    JsonBlock lraMap{out, Inner(object), '{'};
     for (const auto& [name, value] : desc.mLraParas) AddMember(lraMap, name, JsonNumber(value));
     Close(lraMap);
-    AddMember(object, "lraParas", lra);
 
-    std::string boundary;
-    JsonBlock boundaryMap{boundary, Inner(object), '{'};
+    BeginMember(object, "boundaryParas");
+    JsonBlock boundaryMap{out, Inner(object), '{'};
     for (const auto& [name, values] : desc.mBoundaryParas) {
-        AddMember(boundaryMap, name, JsonNumbers(values));
+        BeginMember(boundaryMap, name);
+        AppendJsonNumbers(out, values);
     }
     Close(boundaryMap);
-    AddMember(object, "boundaryParas", boundary);
 
-    AddMember(object, "aWaveDesc", AWaveJson(desc.mAWaveDesc, Inner(object)));
+    BeginMember(object, "aWaveDesc");
+    AppendAWaveJson(out, desc.mAWaveDesc, Inner(object));
     Close(object);
     return out;
 }

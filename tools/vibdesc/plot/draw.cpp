@@ -47,23 +47,46 @@ std::string Diamond(double x, double y) {
 
 void DrawTrace(std::string& out, const Trace& trace, bool dotEach, const std::string& extra,
                double zeroY) {
-    std::string path;
-    std::string dots;
+    // The line first, then the dots; each written straight into the picture, as a trace holds a
+    // point per sample.
+    bool line = false;
     for (const std::vector<Point>& run : trace.runs) {
-        if (run.size() >= 2) {
-            for (size_t i = 0; i < run.size(); ++i) {
-                path += (i == 0 ? "M" : "L") + Num(run[i].x) + " " + Num(run[i].y);
-            }
+        if (run.size() < 2) continue;
+        if (!line) {
+            out += "<path class=\"trace";
+            out += extra;
+            out += "\" d=\"";
+            line = true;
         }
-        if (dotEach || run.size() == 1) {
-            for (const Point& p : run) {
-                dots += "<circle class=\"dot" + extra + "\" cx=\"" + Num(p.x) + "\" cy=\"" +
-                        Num(p.y) + "\" r=\"2.2\"/>";
-            }
+        // "M" or "L", two coordinates and a blank per point, written in place.
+        const size_t start = out.size();
+        out.resize(start + run.size() * (2 * kNumSize + 2));
+        char* const begin = &out[0];
+        char* p = begin + start;
+        for (size_t i = 0; i < run.size(); ++i) {
+            *p++ = i == 0 ? 'M' : 'L';
+            p = WriteNum(p, run[i].x);
+            *p++ = ' ';
+            p = WriteNum(p, run[i].y);
+        }
+        out.resize(static_cast<size_t>(p - begin));
+    }
+    if (line) out += "\"/>\n";
+    bool dots = false;
+    for (const std::vector<Point>& run : trace.runs) {
+        if (!dotEach && run.size() != 1) continue;
+        for (const Point& p : run) {
+            out += "<circle class=\"dot";
+            out += extra;
+            out += "\" cx=\"";
+            AppendNum(out, p.x);
+            out += "\" cy=\"";
+            AppendNum(out, p.y);
+            out += "\" r=\"2.2\"/>";
+            dots = true;
         }
     }
-    if (!path.empty()) out += "<path class=\"trace" + extra + "\" d=\"" + path + "\"/>\n";
-    if (!dots.empty()) out += dots + "\n";
+    if (dots) out += '\n';
     const auto marks = [&](const std::vector<double>& xs, const char* kind, auto shape,
                            double markY) {
         if (xs.empty()) return;

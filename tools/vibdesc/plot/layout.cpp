@@ -8,11 +8,20 @@
 namespace vibdesc::plot {
 
 void Widen(ValueRange& range, const std::vector<float>& wave) {
+    // Most samples lie inside the range found so far: two comparisons pass them by, where taking
+    // the minimum and maximum of each would chain every sample to the one before.
+    double lo = range.lo;
+    double hi = range.hi;
     for (const float v : wave) {
-        if (!std::isfinite(v)) continue;
-        range.lo = std::min(range.lo, static_cast<double>(v));
-        range.hi = std::max(range.hi, static_cast<double>(v));
+        const double value = v;
+        if (value < lo) {
+            if (std::isfinite(v)) lo = value;
+        } else if (value > hi) {
+            if (std::isfinite(v)) hi = value;
+        }
     }
+    range.lo = lo;
+    range.hi = hi;
 }
 
 ValueRange Settled(ValueRange range) {
@@ -31,7 +40,10 @@ ValueRange SharedRange(const KelVibratorAWaveDesc& awave) {
 Trace TraceWave(const std::vector<float>& wave, double lo, double hi) {
     Trace trace;
     const auto yOf = [&](double v) { return kPlotTop + (hi - v) / (hi - lo) * kPlotHeight; };
+    // The first run, commonly the only one, holds at most a point per sample or two per pixel
+    // column.
     std::vector<Point> run;
+    run.reserve(std::min(wave.size(), static_cast<size_t>(2 * kPlotColumns)));
     const auto endRun = [&] {
         if (!run.empty()) trace.runs.push_back(std::move(run));
         run.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vibdesc::plot {
 namespace {
@@ -78,14 +79,67 @@ std::string Escaped(std::string_view text) {
 }
 
 // A coordinate with at most one decimal; built without printf, whose decimal point would follow
-// the locale.
+// the locale. A picture holds a coordinate pair per sample, so the text is written in place.
+char* WriteNum(char* out, double value) {
+    // value * 10 rounded half away from zero, as llround does; the difference from its whole
+    // part is exact.
+    const double scaled = value * 10;
+    long long tenths = static_cast<long long>(scaled);
+    const double rest = scaled - static_cast<double>(tenths);
+    // Without branches: which way a coordinate rounds is anyone's guess.
+    tenths += static_cast<long long>(rest >= 0.5) - static_cast<long long>(rest <= -0.5);
+    if (tenths < 0) *out++ = '-';
+    unsigned long long magnitude = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths)
+                                              : static_cast<unsigned long long>(tenths);
+    static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (magnitude < 100000) {
+        // A chart's coordinates, below 10000: four digits, the point and the tenth laid out in
+        // a register in 32-bit arithmetic, the first of them first in memory, and as many stored
+        // as the number has, without a branch on its digits.
+        const unsigned small = static_cast<unsigned>(magnitude);
+        const unsigned fraction = small % 10;
+        const unsigned w = small / 10;
+        const auto byte = [](char c, int at) {
+            return static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * at);
+        };
+        const unsigned high = w / 100;
+        const unsigned low = w % 100;
+        uint64_t text = byte(kPairs[2 * high], 0) | byte(kPairs[2 * high + 1], 1) |
+                        byte(kPairs[2 * low], 2) | byte(kPairs[2 * low + 1], 3) | byte('.', 4) |
+                        byte(static_cast<char>('0' + fraction), 5);
+        const int count = 1 + (w >= 10) + (w >= 100) + (w >= 1000);
+        text >>= 8 * (4 - count);
+        std::memcpy(out, &text, sizeof text);
+        return out + count + (fraction != 0 ? 2 : 0);
+    }
+#endif
+    const unsigned fraction = static_cast<unsigned>(magnitude % 10);
+    unsigned long long whole = magnitude / 10;
+    int count = 1;
+    for (unsigned long long bound = 10; count < 20 && whole >= bound; bound *= 10) ++count;
+    for (char* p = out + count; p > out; whole /= 10) {
+        *--p = static_cast<char>('0' + whole % 10);
+    }
+    out += count;
+    if (fraction != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction);
+    }
+    return out;
+}
+
+void AppendNum(std::string& out, double value) {
+    char text[kNumSize];
+    out.append(text, static_cast<size_t>(WriteNum(text, value) - text));
+}
+
 std::string Num(double value) {
-    const long long tenths = std::llround(value * 10);
-    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
-    const long long fraction = (tenths < 0 ? -tenths : tenths) % 10;
-    std::string text = tenths < 0 ? "-" : "";
-    text += std::to_string(whole);
-    if (fraction != 0) text += "." + std::to_string(fraction);
+    std::string text;
+    AppendNum(text, value);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #ifndef VIBDESC_PLOT_SVG_TEXT_H
 #define VIBDESC_PLOT_SVG_TEXT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,16 @@ std::string Escaped(std::string_view text);
 
 // A coordinate with at most one decimal.
 std::string Num(double value);
+
+// Room for any Num.
+inline constexpr size_t kNumSize = 32;
+
+// Num's text at `out`, which has room for kNumSize bytes; returns its end. A picture holds a
+// coordinate pair per sample.
+char* WriteNum(char* out, double value);
+
+// Num's text after the end of `out`.
+void AppendNum(std::string& out, double value);
 
 }  // namespace vibdesc::plot
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 #include <version>
 
 #include "core/number_text.h"
@@ -91,6 +93,55 @@ TEST(FloatText, SearchAgreesWithTheStandardConversion) {
         ++checked;
     }
     EXPECT_GT(checked, 60000);
+}
+
+// The text that dump, diff and plot write is found by a search of its own for most floats and
+// left to the standard conversion (or the search above) for the rest; every text must be that
+// conversion's, byte for byte. The values: a stride across all bit patterns, each power of two
+// and its neighbours (the gap below is half the gap above), the edges of the search's range
+// (2^-27, 2^24), the whole numbers up to 2^17 and the short decimals that samples are.
+TEST(FloatText, WrittenTextIsTheStandardConversions) {
+    std::vector<float> values;
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 4093) {
+        values.push_back(FromBits(static_cast<uint32_t>(bits)));
+    }
+    for (uint32_t exponent = 1; exponent < 255; ++exponent) {
+        for (int32_t step = -3; step <= 3; ++step) {
+            values.push_back(FromBits((exponent << 23) + static_cast<uint32_t>(step)));
+        }
+    }
+    for (const float edge : {0x1p-27f, 0x1p24f, 0x1p23f, 1e-8f, 1e-4f, 0.1f, 1.0f, 1e7f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &edge, sizeof bits);
+        for (uint32_t k = bits - 64; k <= bits + 64; ++k) values.push_back(FromBits(k));
+    }
+    for (int whole = 0; whole <= (1 << 17); ++whole) values.push_back(static_cast<float>(whole));
+    for (int k = -20000; k <= 20000; ++k) {
+        values.push_back(static_cast<float>(k) / 10000.0f);
+        values.push_back(static_cast<float>(k) * 1e-7f);
+    }
+    for (const float value : values) {
+        if (!std::isfinite(value)) continue;
+        for (const float signedValue : {value, -value}) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+            char buffer[32];
+            const std::to_chars_result result =
+                    std::to_chars(buffer, buffer + sizeof buffer, signedValue);
+            const std::string expected(buffer, result.ptr);
+#else
+            const std::string expected = ShortestFloatTextBySearch(signedValue);
+#endif
+            char written[kFloatTextSize];
+            char* end = WriteFloatText(written, signedValue);
+            ASSERT_EQ(std::string(written, end), expected) << signedValue;
+        }
+    }
+    std::string out = "[";
+    AppendFloatText(out, -0.0f);
+    AppendFloatText(out, std::numeric_limits<float>::quiet_NaN());
+    AppendFloatText(out, -std::numeric_limits<float>::infinity());
+    AppendFloatText(out, 0.8734f);
+    EXPECT_EQ(out, "[-0nan-inf0.8734");
 }
 
 // The difference that diff and plot --compare show.

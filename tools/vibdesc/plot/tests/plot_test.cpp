@@ -23,6 +23,7 @@
 #include "plot/compare_picture.h"
 #include "plot/index_html.h"
 #include "plot/picture.h"
+#include "plot/svg_text.h"
 #include "run_tool.h"
 
 namespace vibdesc_test {
@@ -191,6 +192,32 @@ class TempDir {
 
 bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
+}
+
+// A coordinate's text: tenths rounded half away from zero, as llround rounds them, written
+// without the locale; in the picture the coordinates are written in place. The values sweep the
+// charts' coordinates in hundredths (every tie among them), past the four digits that the
+// common case lays out at once, and to large and negative ones.
+TEST(PlotNum, IsTheCoordinateRoundedToTenths) {
+    const auto expected = [](double value) {
+        const long long tenths = std::llround(value * 10);
+        const long long magnitude = tenths < 0 ? -tenths : tenths;
+        std::string text = tenths < 0 ? "-" : "";
+        text += std::to_string(magnitude / 10);
+        if (magnitude % 10 != 0) text += "." + std::to_string(magnitude % 10);
+        return text;
+    };
+    std::vector<double> values = {0.05,    -0.05,    0.04,       -0.04, 9999.94,
+                                  9999.95, 99999.95, 1e9 + 0.25, -3e12, 123456789.87};
+    for (int k = -1200000; k <= 1200000; k += 1) values.push_back(k / 100.0);
+    std::string appended;
+    std::string all;
+    for (const double value : values) {
+        ASSERT_EQ(vibdesc::plot::Num(value), expected(value)) << value;
+        vibdesc::plot::AppendNum(appended, value);
+        all += expected(value);
+    }
+    EXPECT_EQ(appended, all);
 }
 
 TEST(Plot, OneChartPerWaveInEachSlot) {
