@@ -2,26 +2,9 @@
 
 #include "core/xml_reason.h"
 #include "fmt/same_reading.h"
-#include "reader/description_schema.h"
-#include "reader/xml.h"
 
 namespace vibdesc {
 namespace {
-
-// Why the library, reading the file of this parse, would not read it to its end: its reading
-// needs a root element and stops at the first vibrator element without "TYPE". Empty when it
-// reads it all.
-std::string WhyNotReadToEnd(const ParsedFile& file) {
-    const xmlNode* root = xmlDocGetRootElement(file.doc.get());
-    if (root == nullptr) return "no root element";
-    for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
-        if (!kel::AttributeText(child, kel::kAttributes[0].name)) {
-            return std::string(kStoppedMessage) + " ('vibdesc lint' shows where)";
-        }
-    }
-    return "";
-}
 
 // `release`, when given, is `file`, whose tree is freed once the layout is made: the readings
 // that follow then do not hold it too.
@@ -39,16 +22,11 @@ Formatted Format(const ParsedFile& file, const LayoutStyle& style, ParsedFile* r
         return formatted;
     }
     Layout layout = LayOut(file, style);
-    if (layout.text == file.text) {
-        // A file that is its own layout reads as itself: a reading of each would prove nothing.
-        // Whether the library reads it to its end, the parse tells, which is the library's own.
-        formatted.why = WhyNotReadToEnd(file);
-        if (!formatted.why.empty()) return formatted;
-        formatted.readToEnd = true;
-        formatted.layout = std::move(layout);
-        formatted.outcome = FmtOutcome::kFormatted;
-        return formatted;
-    }
+    // A file that is its own layout reads as itself, and a second reading would prove nothing.
+    // Whether the library reads it to its end only the library's reading tells: its parse of the
+    // file's bytes may stop where this tree's did not (a NUL behind the root, in an encoding that
+    // libxml2 converts).
+    const bool ownLayout = layout.text == file.text;
     if (release != nullptr) {
         release->doc.reset();
         release->spans = {};
@@ -70,6 +48,10 @@ Formatted Format(const ParsedFile& file, const LayoutStyle& style, ParsedFile* r
     }
     formatted.readToEnd = true;
     formatted.layout = std::move(layout);
+    if (ownLayout) {
+        formatted.outcome = FmtOutcome::kFormatted;
+        return formatted;
+    }
     Reading laidOut;
     if (!ReadText(memory, formatted.layout.text, laidOut)) {
         formatted.why = "cannot be copied into memory to be read";

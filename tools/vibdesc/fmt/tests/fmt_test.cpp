@@ -276,13 +276,19 @@ TEST(FmtLayout, KeepsTheBlanksTheLibraryReadsWhereItsInputBufferEnds) {
 
 TEST(FmtLayout, RefusesWhatTheLibraryDoesNotReadToItsEnd) {
     const struct {
-        const char* input;
+        std::string input;
         const char* why;
     } cases[] = {
             {"<r><v TYPE=\"A\"></r>", "not a well-formed"},
             {"<r><v TYPE=\"A\"/><v/><v TYPE=\"B\"/></r>", "without \"TYPE\""},
-            // Its own layout, which fmt does not read again: the parse says where reading stops.
+            // Its own layout, which fmt does not read a second time.
             {"<r>\n    <v TYPE=\"A\"/>\n    <v/>\n    <v TYPE=\"B\"/>\n</r>\n", "without \"TYPE\""},
+            // Its own layout, whose tree is whole, but which the library's parse of the file's
+            // bytes refuses: only the library's reading tells.
+            {std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<vibrators>\n"
+                         "    <v TYPE=\"a\" PLATFORM=\"p\"/>\n</vibrators>\n") +
+                     '\0' + "<x/>",
+             "binary"},
             {"", "not a well-formed"},
             {"plain text", "not a well-formed"},
     };
