@@ -65,11 +65,10 @@ std::string PathOfUri(const std::string& uri) {
     return path;
 }
 
-void Update(Document& document, const std::string& text) {
+void Update(Document& document, std::string text) {
     document.parsed = ParsedFile();
     document.diagnostics.clear();
     document.unreadable.clear();
-    document.lines = LspLineStarts(text);
     // Lint reads a file: the text is one, in memory, read as lint reads any file, so that what
     // lint refuses (a binary file, no bytes) is refused here in its words.
     MemoryText memory;
@@ -77,12 +76,14 @@ void Update(Document& document, const std::string& text) {
         document.unreadable = "cannot be copied into memory to be read";
     } else if (ReadAndLintFile(memory.path(), document.name, document.parsed, document.diagnostics,
                                document.unreadable)) {
+        document.lines = document.parsed.lineStarts;  // lint ends its lines where LSP does
         return;
     }
     document.parsed = ParsedFile();
     document.parsed.name = document.name;
-    document.parsed.text = text;
+    document.parsed.text = std::move(text);
     document.parsed.lineStarts = {0};
+    document.lines = LspLineStarts(document.parsed.text);
     Diagnostic refused;
     refused.where.offset = 0;
     refused.check = "unreadable";

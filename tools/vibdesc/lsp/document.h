@@ -21,8 +21,8 @@ struct Document {
     std::string name;  // the path of a file: URI, else the URI
     long version = 0;
     ParsedFile parsed;  // parsed.text is the document's text
-    // Where each line starts as LSP counts lines, which LF, CR LF and a lone CR end alike (lint
-    // counts LF alone, in parsed.lineStarts).
+    // Where each line starts as LSP counts lines, which LF, CR LF and a lone CR end alike (as
+    // lint's parsed.lineStarts, of a text that lint reads).
     std::vector<std::size_t> lines;
     std::string unreadable;  // why lint refuses the text, as it would a file of it; or empty
     std::vector<Diagnostic> diagnostics;
@@ -30,7 +30,7 @@ struct Document {
 
 // Sets the text and lints it as `vibdesc lint` lints a file of that text: a text that lint
 // refuses has one diagnostic, lint's "unreadable", at its start.
-void Update(Document& document, const std::string& text);
+void Update(Document& document, std::string text);
 
 // LSP's position of byte `offset`: {"line", "character"}, the character in UTF-16 units.
 Json PositionOf(const Document& document, std::size_t offset);
