@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/read_file.h"
 #include "core/xml_errors.h"
@@ -521,11 +522,19 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = DisplayName(path);
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes, ioError)) return false;
+    return ParseDescriptionBytes(std::move(bytes), file.name, file, ioError);
+}
+
+bool ParseDescriptionBytes(std::string bytes, const std::string& name, ParsedFile& file,
+                           std::string& ioError) {
+    file.name = name;
+    file.text = std::move(bytes);
     Parse parse{&file};
     const ScopedXmlErrorHandler capture(&parse, OnXmlMessage);
     xmlInitParser();
-    if (!ReadFileBytes(path, file.text, ioError)) return false;
-    file.messages.clear();  // libxml2's notes on opening the file are no parse's
+    file.messages.clear();
     file.lineStarts.push_back(0);
     // find_first_of looks each byte up in its set, as slow as the parse itself; a file without a
     // CR, nearly every one, has its lines found by memchr.

@@ -14,7 +14,12 @@ Json Response(const Json& id, Json result) {
 }
 
 Json Notification(const char* method, Json params) {
-    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+    // Key by key: an initializer list would copy the diagnostics of a whole document.
+    Json message = Json::object();
+    message["jsonrpc"] = "2.0";
+    message["method"] = method;
+    message["params"] = std::move(params);
+    return message;
 }
 
 Json Capabilities() {
