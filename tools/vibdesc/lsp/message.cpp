@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vibdesc {
 namespace {
 
@@ -101,11 +105,36 @@ std::size_t Utf8Length(const char* at, const char* end) {
     return length;
 }
 
+#if defined(__SSE2__)
+__m128i Load16(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// A bit for each of 16 bytes that is a quote or a backslash, and with `more`, a control
+// character or a byte of a multibyte character (as signed bytes, both are below 0x20).
+int Specials(__m128i block, bool more) {
+    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                 _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
+    if (more) marks = _mm_or_si128(marks, _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)));
+    return _mm_movemask_epi8(marks);
+}
+#endif
+
 // Where the string that starts behind `at` ends (its closing quote), found as the depth check
 // always found it: a backslash takes the byte after it, whatever that is. `size` when it has
 // none.
 std::size_t StringEnd(const char* text, std::size_t at, std::size_t size) {
     for (;;) {
+#if defined(__SSE2__)
+        while (size - at >= 16) {
+            const int marks = Specials(Load16(text + at), false);
+            if (marks != 0) {
+                at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(marks)));
+                break;
+            }
+            at += 16;
+        }
+#endif
         while (size - at >= 8) {
             const std::uint64_t word = Load(text + at);
             if ((HasByte(word, '"') | HasByte(word, '\\')) != 0) break;
@@ -288,6 +317,27 @@ MessageParse Parse(const std::string& message, std::string* room, Json& value,
 const char* DecodeJsonString(const char* in, const char* end, char* out, std::size_t& size) {
     char* const start = out;
     for (;;) {
+#if defined(__SSE2__)
+        while (end - in >= 16) {
+            const __m128i block = Load16(in);
+            const int marks = Specials(block, true);
+            const std::size_t plain =
+                    marks == 0
+                            ? 16
+                            : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(marks)));
+            if (out != in) {
+                // Sixteen bytes stored below what is still to be read take none of it.
+                if (in - out >= 16) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+                } else {
+                    std::memmove(out, in, plain);
+                }
+            }
+            in += plain;
+            out += plain;
+            if (marks != 0) break;
+        }
+#endif
         while (end - in >= 8) {
             const std::uint64_t word = Load(in);
             if (HasSpecial(word)) break;
