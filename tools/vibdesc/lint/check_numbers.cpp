@@ -234,18 +234,22 @@ namespace {
 // is also written with a minus; there is nothing to report unless it is below zero. Null for any
 // other field.
 const char* PlainField(const char* p, bool& belowZero) {
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
     while (IsCSpace(*p)) ++p;
     const bool minus = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    int digits = 0;
-    bool nonZero = false;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) nonZero = nonZero || *p != '0';
+    const char* const first = p;
+    unsigned nonZero = 0;  // without a branch: a field's digits are as often 0 as not
+    for (; digit(*p); ++p) nonZero |= static_cast<unsigned char>(*p - '0');
+    std::ptrdiff_t digits = p - first;
     if (*p == '.') {
-        for (++p; *p >= '0' && *p <= '9'; ++p, ++digits) nonZero = nonZero || *p != '0';
+        const char* const fraction = ++p;
+        for (; digit(*p); ++p) nonZero |= static_cast<unsigned char>(*p - '0');
+        digits += p - fraction;
     }
     if (digits == 0 || digits > 19) return nullptr;
     while (IsCSpace(*p)) ++p;
-    belowZero = minus && nonZero;
+    belowZero = minus && nonZero != 0;
     return *p == ',' || *p == '\0' ? p : nullptr;
 }
 
