@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +45,13 @@ bool LooksBinary(const unsigned char* head, size_t size) {
     if (size >= 4 && head[0] == 0 && head[1] == 0 && (head[2] == '<' || head[3] == '<'))
         return false;
     return true;
+}
+
+// A file's first bytes, read: why they are no description file, or "".
+std::string WhyHeadUnreadable(const unsigned char* head, size_t size) {
+    if (size == 0) return "is empty";
+    if (LooksBinary(head, size)) return "is a binary file, not XML";
+    return "";
 }
 
 // A socket on standard input (an editor's or a service's) cannot be opened by its /proc path, as
@@ -104,9 +112,14 @@ std::string WhyUnreadable(const std::string& path) {
     const int readError = errno;
     ::close(fd);
     if (size < 0) return CannotRead(readError);
-    if (size == 0) return "is empty";
-    if (LooksBinary(head, static_cast<size_t>(size))) return "is a binary file, not XML";
-    return "";
+    return WhyHeadUnreadable(head, static_cast<size_t>(size));
+}
+
+std::string WhyBytesUnreadable(const std::string& bytes) {
+    // A file is judged by its first read, of this many bytes at most.
+    constexpr size_t kHead = 4096;
+    return WhyHeadUnreadable(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             std::min(bytes.size(), kHead));
 }
 
 std::optional<FileId> IdentityOf(const std::string& path) {

@@ -51,6 +51,10 @@ void SayReadTrouble(const char* command, const std::string& name, const FileRead
 // byte from it: only a folder is refused.
 std::string WhyUnreadable(const std::string& path);
 
+// WhyUnreadable of a regular file that holds `bytes`: "is empty", "is a binary file, not XML",
+// or "".
+std::string WhyBytesUnreadable(const std::string& bytes);
+
 // A file by its device and inode, which every name of it shares (links, "./", symbolic links).
 struct FileId {
     dev_t device = 0;

@@ -258,6 +258,18 @@ bool ReadAndLintFile(const std::string& path, const std::string& name, ParsedFil
     return true;
 }
 
+bool LintBytes(std::string bytes, const std::string& name, ParsedFile& file,
+               std::vector<Diagnostic>& diagnostics, std::string& ioError, LintRun* run) {
+    ioError = WhyBytesUnreadable(bytes);
+    if (!ioError.empty()) {
+        file.text = std::move(bytes);
+        return false;
+    }
+    if (!ParseDescriptionBytes(std::move(bytes), name, file, ioError)) return false;
+    diagnostics = LintParsedFile(file, run);
+    return true;
+}
+
 bool LintFile(const std::string& path, std::vector<Diagnostic>& diagnostics, std::string& ioError,
               LintRun* run, std::string* text) {
     ParsedFile file;

@@ -226,19 +226,55 @@ float CheckSingleNumber(Lint& lint, const NumberSite& site, const char* text) {
     return field.value;
 }
 
+namespace {
+
+// The end (its comma or the text's NUL) of a field that is a plain decimal number of at most 19
+// digits, blanks around it: what nearly every field is. The library reads such a field to its
+// last digit, as a finite value that is zero only where every digit is, and below zero where it
+// is also written with a minus; there is nothing to report unless it is below zero. Null for any
+// other field.
+const char* PlainField(const char* p, bool& belowZero) {
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    while (IsCSpace(*p)) ++p;
+    const bool minus = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const first = p;
+    unsigned nonZero = 0;  // without a branch: a field's digits are as often 0 as not
+    for (; digit(*p); ++p) nonZero |= static_cast<unsigned char>(*p - '0');
+    std::ptrdiff_t digits = p - first;
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        for (; digit(*p); ++p) nonZero |= static_cast<unsigned char>(*p - '0');
+        digits += p - fraction;
+    }
+    if (digits == 0 || digits > 19) return nullptr;
+    while (IsCSpace(*p)) ++p;
+    belowZero = minus && nonZero != 0;
+    return *p == ',' || *p == '\0' ? p : nullptr;
+}
+
+}  // namespace
+
 // A comma-separated number list, split where the library splits it: a text with n commas is
-// n + 1 fields.
+// n + 1 fields. A plain field is only read when it is reported: a list of a wave's samples holds
+// millions.
 void CheckNumberList(Lint& lint, const NumberSite& site, const char* text) {
-    const char* last = text + std::strlen(text);
+    const char* last = nullptr;  // the text's NUL, found once a field is read
     SitePlaces places(lint, site);
+    const bool belowZeroMatters = !site.samples && site.notNegative;
     for (const char* field = text;;) {
-        const auto* comma =
-                static_cast<const char*>(std::memchr(field, ',', std::size_t(last - field)));
-        const char* fieldEnd = comma != nullptr ? comma : last;
-        ReportField(lint, site, places, text, ReadField(field, fieldEnd, last), field, fieldEnd,
-                    true);
-        if (comma == nullptr) return;
-        field = comma + 1;
+        bool belowZero = false;
+        const char* fieldEnd = PlainField(field, belowZero);
+        if (fieldEnd == nullptr || (belowZero && belowZeroMatters)) {
+            if (last == nullptr) last = field + std::strlen(field);
+            const auto* comma =
+                    static_cast<const char*>(std::memchr(field, ',', std::size_t(last - field)));
+            fieldEnd = comma != nullptr ? comma : last;
+            ReportField(lint, site, places, text, ReadField(field, fieldEnd, last), field, fieldEnd,
+                        true);
+        }
+        if (*fieldEnd == '\0') return;
+        field = fieldEnd + 1;
     }
 }
 

@@ -58,6 +58,11 @@ bool ReadAndLintFile(const std::string& path, const std::string& name, ParsedFil
                      std::vector<Diagnostic>& diagnostics, std::string& ioError,
                      LintRun* run = nullptr);
 
+// ReadAndLintFile of a file that holds `bytes`, which are `file.text` on return, whatever lint
+// says of them.
+bool LintBytes(std::string bytes, const std::string& name, ParsedFile& file,
+               std::vector<Diagnostic>& diagnostics, std::string& ioError, LintRun* run = nullptr);
+
 // Reads (once), parses and lints `path` ("-": standard input). Returns false, with the reason
 // in `ioError`, when the file cannot be read. `text`, when given, receives the file's text in
 // UTF-8 (converted from its own encoding where libxml2 converts it), for showing its lines.

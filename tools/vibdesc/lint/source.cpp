@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/read_file.h"
 #include "core/xml_errors.h"
@@ -522,15 +523,36 @@ Location LocateOffset(const ParsedFile& file, std::size_t offset) {
 
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError) {
     file.name = DisplayName(path);
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes, ioError)) return false;
+    return ParseDescriptionBytes(std::move(bytes), file.name, file, ioError);
+}
+
+bool ParseDescriptionBytes(std::string bytes, const std::string& name, ParsedFile& file,
+                           std::string& ioError) {
+    file.name = name;
+    file.text = std::move(bytes);
     Parse parse{&file};
     const ScopedXmlErrorHandler capture(&parse, OnXmlMessage);
     xmlInitParser();
-    if (!ReadFileBytes(path, file.text, ioError)) return false;
-    file.messages.clear();  // libxml2's notes on opening the file are no parse's
+    file.messages.clear();
     file.lineStarts.push_back(0);
-    for (std::size_t i = file.text.find_first_of("\r\n"); i != std::string::npos;
-         i = file.text.find_first_of("\r\n", i + 1)) {
-        if (EndsLine(file.text, i)) file.lineStarts.push_back(i + 1);
+    // find_first_of looks each byte up in its set, as slow as the parse itself; a file without a
+    // CR, nearly every one, has its lines found by memchr.
+    const char* text = file.text.data();
+    const std::size_t size = file.text.size();
+    if (std::memchr(text, '\r', size) == nullptr) {
+        std::size_t at = 0;
+        while (const void* end = std::memchr(text + at, '\n', size - at)) {
+            at = static_cast<std::size_t>(static_cast<const char*>(end) - text) + 1;
+            file.lineStarts.push_back(at);
+        }
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            if ((text[i] == '\n' || text[i] == '\r') && EndsLine(file.text, i)) {
+                file.lineStarts.push_back(i + 1);
+            }
+        }
     }
     if (file.text.empty()) {
         // libxml2 makes no parser for no bytes; its parse of an empty file says this.

@@ -66,6 +66,11 @@ struct ParsedFile {
 // never reach stderr.
 bool ParseDescriptionFile(const std::string& path, ParsedFile& file, std::string& ioError);
 
+// ParseDescriptionFile of a file that holds `bytes`, which messages call `name`: the bytes are
+// `file.text`.
+bool ParseDescriptionBytes(std::string bytes, const std::string& name, ParsedFile& file,
+                           std::string& ioError);
+
 // Where byte `offset` of the file stands.
 Location LocateOffset(const ParsedFile& file, std::size_t offset);
 

@@ -1,8 +1,8 @@
 #include "lsp/document.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "fmt/memory_text.h"
 #include "lint/check_table.h"
 #include "lint/settings.h"
 
@@ -66,18 +66,15 @@ std::string PathOfUri(const std::string& uri) {
     return path;
 }
 
-void Update(Document& document, const std::string& text, const ConfigLookup& settings) {
+void Update(Document& document, std::string text, const ConfigLookup& settings) {
     document.parsed = ParsedFile();
     document.diagnostics.clear();
     document.unreadable.clear();
-    document.lines = LspLineStarts(text);
-    // Lint reads a file: the text is one, in memory, read as lint reads any file, so that what
-    // lint refuses (a binary file, no bytes) is refused here in its words.
-    MemoryText memory;
-    if (!memory.Write(text)) {
-        document.unreadable = "cannot be copied into memory to be read";
-    } else if (ReadAndLintFile(memory.path(), document.name, document.parsed, document.diagnostics,
-                               document.unreadable)) {
+    // Lint reads the text as it reads a file of its bytes, so that what lint refuses (a binary
+    // file, no bytes) is refused here in its words.
+    if (LintBytes(std::move(text), document.name, document.parsed, document.diagnostics,
+                  document.unreadable)) {
+        document.lines = document.parsed.lineStarts;  // lint ends its lines where LSP does
         const DiagnosticFilter filter = FilterOf(settings.config);
         // Only a file is left out: the name of a document that is none is no path.
         const std::string path = PathOfUri(document.uri);
@@ -98,10 +95,12 @@ void Update(Document& document, const std::string& text, const ConfigLookup& set
         document.diagnostics = std::move(kept);
         return;
     }
+    text = std::move(document.parsed.text);
     document.parsed = ParsedFile();
     document.parsed.name = document.name;
-    document.parsed.text = text;
+    document.parsed.text = std::move(text);
     document.parsed.lineStarts = {0};
+    document.lines = LspLineStarts(document.parsed.text);
     Diagnostic refused;
     refused.where.offset = 0;
     refused.check = "unreadable";
@@ -143,7 +142,11 @@ Json PositionOf(const Document& document, std::size_t offset) {
         if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
         units += byte >= 0xF0 ? 2 : 1;        // beyond the BMP: a surrogate pair
     }
-    return {{"line", line}, {"character", units}};
+    // Built key by key: an initializer list copies each value it is given.
+    Json position = Json::object();
+    position["line"] = line;
+    position["character"] = units;
+    return position;
 }
 
 std::size_t OffsetOf(const Document& document, const Json& position) {
@@ -179,19 +182,29 @@ Json DiagnosticRange(const Document& document, const Diagnostic& diagnostic) {
     if (end < text.size() && text[end] == '<') ++end;
     while (end < text.size() && IsWordByte(text[end])) ++end;
     if (end == begin && end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    return {{"start", PositionOf(document, begin)}, {"end", PositionOf(document, end)}};
+    Json range = Json::object();
+    range["start"] = PositionOf(document, begin);
+    range["end"] = PositionOf(document, end);
+    return range;
 }
 
 Json DiagnosticsParams(const Document& document) {
     Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(document.diagnostics.size());
     for (const Diagnostic& d : document.diagnostics) {
-        list.push_back({{"range", DiagnosticRange(document, d)},
-                        {"severity", d.severity == Severity::kError ? 1 : 2},
-                        {"code", d.check},
-                        {"source", "vibdesc lint"},
-                        {"message", d.message}});
+        Json diagnostic = Json::object();
+        diagnostic["range"] = DiagnosticRange(document, d);
+        diagnostic["severity"] = d.severity == Severity::kError ? 1 : 2;
+        diagnostic["code"] = d.check;
+        diagnostic["source"] = "vibdesc lint";
+        diagnostic["message"] = d.message;
+        list.push_back(std::move(diagnostic));
     }
-    return {{"uri", document.uri}, {"version", document.version}, {"diagnostics", list}};
+    Json params = Json::object();
+    params["uri"] = document.uri;
+    params["version"] = document.version;
+    params["diagnostics"] = std::move(list);
+    return params;
 }
 
 }  // namespace vibdesc

@@ -22,8 +22,8 @@ struct Document {
     std::string name;  // the path of a file: URI, else the URI
     long version = 0;
     ParsedFile parsed;  // parsed.text is the document's text
-    // Where each line starts as LSP counts lines, which LF, CR LF and a lone CR end alike (lint
-    // counts LF alone, in parsed.lineStarts).
+    // Where each line starts as LSP counts lines, which LF, CR LF and a lone CR end alike (as
+    // lint's parsed.lineStarts, of a text that lint reads).
     std::vector<std::size_t> lines;
     std::string unreadable;  // why lint refuses the text, as it would a file of it; or empty
     std::vector<Diagnostic> diagnostics;
@@ -33,7 +33,7 @@ struct Document {
 // document's configuration: a text that lint refuses has one diagnostic, lint's "unreadable", at
 // its start; a configuration that is refused has one "config" diagnostic there for each of its
 // faults, and no other; a document that the configuration leaves out has none.
-void Update(Document& document, const std::string& text, const ConfigLookup& settings = {});
+void Update(Document& document, std::string text, const ConfigLookup& settings = {});
 
 // LSP's position of byte `offset`: {"line", "character"}, the character in UTF-16 units.
 Json PositionOf(const Document& document, std::size_t offset);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace vibdesc {
 namespace {
@@ -125,6 +126,14 @@ FrameResult FrameReader::Next(std::string& body) {
     }
     const bool tooLarge = length > kMaxMessage;
     body.clear();
+    if (!tooLarge) {
+        // The body's room taken at once: grown as it comes, a document's text would be copied
+        // again and again into ever larger room. Room that cannot be had is grown as before.
+        try {
+            body.reserve(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     unsigned long long left = length;
     while (left > 0) {
         if (at_ == buffer_.size() && !Fill()) return FrameResult::kEnd;

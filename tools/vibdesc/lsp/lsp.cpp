@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "commands.h"
 #include "core/arguments.h"
@@ -56,7 +57,7 @@ int RunLsp(int argc, char** argv) {
                                         "bytes that are no header, passed over up to the next "
                                         "Content-Length"));
         } else {
-            out = Receive(server, body);
+            out = Receive(server, std::move(body));
         }
         for (const Json& message : out) {
             // Invalid UTF-8 in a document must not stop the answer: it is escaped, not thrown.

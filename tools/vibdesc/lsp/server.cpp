@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fmt/format_file.h"
+#include "lsp/message.h"
 #include "lsp/queries.h"
 
 namespace vibdesc {
@@ -13,7 +14,12 @@ Json Response(const Json& id, Json result) {
 }
 
 Json Notification(const char* method, Json params) {
-    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+    // Key by key: an initializer list would copy the diagnostics of a whole document.
+    Json message = Json::object();
+    message["jsonrpc"] = "2.0";
+    message["method"] = method;
+    message["params"] = std::move(params);
+    return message;
 }
 
 Json Capabilities() {
@@ -39,11 +45,18 @@ const Document* Find(const Server& server, const Json& params) {
     return found != server.documents.end() ? &found->second : nullptr;
 }
 
+// A message's "text", moved out of it: the document's text is most of the message.
+std::string TakeText(Json& object) {
+    Json& text = object.at("text");
+    if (!text.is_string()) return text.get<std::string>();  // throws as a copy would
+    return std::move(text.get_ref<std::string&>());
+}
+
 // A change of full sync replaces the text; one with a range (which a client may send all the
 // same) replaces that range.
-std::string Apply(const Document& document, const Json& change) {
+std::string Apply(const Document& document, Json& change) {
+    if (!change.contains("range")) return TakeText(change);
     const std::string& text = change.at("text").get_ref<const std::string&>();
-    if (!change.contains("range")) return text;
     const Json& range = change.at("range");
     const std::size_t begin = OffsetOf(document, range.at("start"));
     const std::size_t end = std::max(begin, OffsetOf(document, range.at("end")));
@@ -77,27 +90,27 @@ Json Edits(const Document& document, const Formatted& formatted) {
 }
 
 // A notification's effect: the messages it makes.
-void Notify(Server& server, const std::string& method, const Json& params, std::vector<Json>& out) {
+void Notify(Server& server, const std::string& method, Json& params, std::vector<Json>& out) {
     if (method == "exit") {
         server.exitStatus = server.shutDown ? 0 : 1;
         return;
     }
     if (!server.initialized || server.shutDown) return;
     if (method == "textDocument/didOpen") {
-        const Json& item = params.at("textDocument");
+        Json& item = params.at("textDocument");
         Document& document = server.documents[item.at("uri").get<std::string>()];
         document.uri = item.at("uri").get<std::string>();
         const std::string path = PathOfUri(document.uri);
         document.name = path.empty() ? document.uri : path;
         document.version = item.value("version", 0L);
-        Update(document, item.at("text").get<std::string>(), SettingsOf(server, document));
+        Update(document, TakeText(item), SettingsOf(server, document));
         out.push_back(Publish(document));
     } else if (method == "textDocument/didChange") {
         const auto found = server.documents.find(UriOf(params));
         if (found == server.documents.end()) return;
         Document& document = found->second;
         const ConfigLookup settings = SettingsOf(server, document);
-        for (const Json& change : params.at("contentChanges")) {
+        for (Json& change : params.at("contentChanges")) {
             Update(document, Apply(document, change), settings);
         }
         document.version = params.at("textDocument").value("version", document.version);
@@ -167,49 +180,25 @@ Json Request(Server& server, const Json& id, const std::string& method, const Js
     return Response(id, Edits(*document, formatted));
 }
 
-// Whether the JSON text nests arrays and objects deeper than any message of the protocol does:
-// parsing, copying and freeing such a value recurse once per level, which a hostile or broken
-// client could drive into the stack's end.
-bool NestsTooDeeply(const std::string& text) {
-    constexpr int kMaxDepth = 256;
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Json ErrorResponse(const Json& id, int code, const std::string& message) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-std::vector<Json> Receive(Server& server, const std::string& message) {
+namespace {
+
+std::vector<Json> Answer(Server& server, MessageParse parse, Json& value) {
     std::vector<Json> out;
-    if (NestsTooDeeply(message)) {
+    if (parse == MessageParse::kTooDeep) {
         out.push_back(ErrorResponse(nullptr, kInvalidRequest, "the message nests too deeply"));
         return out;
     }
-    const Json json = Json::parse(message, nullptr, false);
-    if (json.is_discarded()) {
+    if (parse == MessageParse::kNotJson) {
         out.push_back(ErrorResponse(nullptr, kParseError, "the message is not JSON"));
         return out;
     }
+    const Json& json = value;
     const bool hasId = json.is_object() && json.contains("id") &&
                        (json["id"].is_number_integer() || json["id"].is_string());
     const Json id = hasId ? json["id"] : Json(nullptr);
@@ -219,8 +208,9 @@ std::vector<Json> Receive(Server& server, const std::string& message) {
         return out;
     }
     const std::string method = json["method"].get<std::string>();
-    const Json noParams = Json::object();
-    const Json& params = json.contains("params") ? json["params"] : noParams;
+    Json noParams = Json::object();
+    // Not const: a document's text is moved out of it.
+    Json& params = json.contains("params") ? value["params"] : noParams;
     try {
         if (hasId) {
             out.push_back(Request(server, id, method, params));
@@ -234,6 +224,20 @@ std::vector<Json> Receive(Server& server, const std::string& message) {
         if (hasId) out.push_back(ErrorResponse(id, kInternalError, "out of memory"));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<Json> Receive(Server& server, const std::string& message) {
+    Json value;
+    const MessageParse parse = ParseMessage(message, value);
+    return Answer(server, parse, value);
+}
+
+std::vector<Json> Receive(Server& server, std::string&& message) {
+    Json value;
+    const MessageParse parse = ParseMessage(std::move(message), value);
+    return Answer(server, parse, value);
 }
 
 }  // namespace vibdesc

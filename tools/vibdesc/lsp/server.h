@@ -23,8 +23,10 @@ struct Server {
     ConfigFinder configs{ConfigChoice(), LintConfigWords()};
 };
 
-// The messages to send for one received message (a JSON text): responses and notifications.
+// The messages to send for one received message (a JSON text): responses and notifications. The
+// second form gives up the message, whose room then holds a document's text rather than a copy.
 std::vector<Json> Receive(Server& server, const std::string& message);
+std::vector<Json> Receive(Server& server, std::string&& message);
 
 // The JSON-RPC error response to a message that could not be taken.
 Json ErrorResponse(const Json& id, int code, const std::string& message);

@@ -507,6 +507,7 @@ TEST(LintChecks, EveryNumberIsCheckedForAValueNoDeviceCanUse) {
         std::function<std::string(const KelVibratorDesc&)> reading;  // the library's, as text
         const char* nonFinite;  // what "inf" and "nan" give there
         bool negativeUnusable;
+        bool integer = false;  // read by atoi's rules, to its point
     };
     std::vector<Site> sites;
     const kel::AttributeRow* enable = nullptr;
@@ -528,7 +529,7 @@ TEST(LintChecks, EveryNumberIsCheckedForAValueNoDeviceCanUse) {
                          // An integer is read by atoi's rules: "inf" holds no number.
                          "no-number",
                          // A description's version is a name of a format, not a quantity.
-                         row.integerField != &KelVibratorDesc::mDescVer});
+                         row.integerField != &KelVibratorDesc::mDescVer, true});
     }
     const std::string lra = kel::kLraSection;
     for (const std::string name : {"F0", "RDC"}) {
@@ -584,13 +585,16 @@ TEST(LintChecks, EveryNumberIsCheckedForAValueNoDeviceCanUse) {
                          "non-finite-sample", false});
     }
     for (const Site& site : sites) {
-        for (const std::string text :
-             {"inf", "-inf", "nan", "infinity", "+INF", "-nan Hz", "-2", "2"}) {
+        // A minus before zero digits alone reads as zero, which is not below zero; one before a
+        // fraction does not.
+        for (const std::string text : {"inf", "-inf", "nan", "infinity", "+INF", "-nan Hz", "-2",
+                                       "-0.25", "2", "-0", "-0.000"}) {
+            if (site.integer && text == "-0.25") continue;  // no integer: not-an-integer
             SCOPED_TRACE(site.what + " = \"" + text + "\"");
             const std::string vibrator = site.vibrator(text);
             const std::string reading = site.reading(kel_test::ParseOne(kel_test::Root(vibrator)));
-            const bool negative = text == "-2";
-            const char* expected = text == "2" ? nullptr
+            const bool negative = text == "-2" || text == "-0.25";
+            const char* expected = text == "2" || (text.rfind("-0", 0) == 0 && !negative) ? nullptr
                                    : negative ? (site.negativeUnusable ? "negative-value" : nullptr)
                                               : site.nonFinite;
             std::vector<Diagnostic> errors = LintXml(File(vibrator));
