@@ -52,6 +52,9 @@ debootstrap --variant=minbase "$VERSION_CODENAME" "$root" "$mirror" >"$dir/deboo
 # a package's installation.
 echo "$sources" | awk '{ print "deb " $1 " " $2 " " $3 }' >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# and its hosts file, which an installed machine has and debootstrap makes none of: without
+# it "localhost" names nothing, and the browser tests cannot reach their chromedriver.
+cp /etc/hosts "$root/etc/hosts"
 # The machine's own trust anchors, as a fresh machine of its kind has them (npm reaches its
 # registry through them): the local certificates that update-ca-certificates adds whenever a
 # package installs ca-certificates, and the bundle made from them.

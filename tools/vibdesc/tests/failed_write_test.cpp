@@ -309,6 +309,10 @@ TEST_F(FailedWrite, APictureOntoAFullDeviceExitsTwo) {
 // remove root's pictures.
 TEST_F(FailedWrite, AnEarlierPictureThatCannotBeRemovedIsAFailure) {
     if (::geteuid() != 0) GTEST_SKIP() << "the pictures of another user need root to set up";
+    if (!NobodyRunsTheTool()) {
+        GTEST_SKIP() << "the user nobody cannot reach the build here (a folder that only root may "
+                        "enter holds it)";
+    }
     const std::string folder = dir_ + "/pictures/";
     const ToolRun first = RunVibdescApart({"plot", kExample, "-o", folder});
     ASSERT_EQ(first.status, 0) << first.err;

@@ -85,19 +85,40 @@ ToolRun RunVibdescApart(const std::vector<std::string>& args, const std::string&
     return RunInAFolderOfItsOwn(argv, input);
 }
 
+namespace {
+
+// Reading anything as root did keeps a build in root's home, or behind a folder of mode 700,
+// within reach; only the power to write where root may is gone.
+const std::vector<std::string> kAsNobody = {"/usr/bin/setpriv",
+                                            "--reuid=65534",
+                                            "--regid=65534",
+                                            "--clear-groups",
+                                            "--inh-caps=+dac_read_search",
+                                            "--ambient-caps=+dac_read_search",
+                                            "--"};
+
+// Whether `prefix`, put before the tool, reads the bundled example here: not every system lets
+// the unprivileged user keep the power to read (a fresh machine's chroot did not).
+bool Reaches(const std::vector<std::string>& prefix) {
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {VIBDESC_PATH, "dump", "--log-level", "none",
+                             VIBDESC_SOURCE_DIR "/examples/vibrators.xml"});
+    return RunProgram(argv).status == 0;
+}
+
+}  // namespace
+
+bool NobodyRunsTheTool() {
+    static const bool runs = ::geteuid() == 0 && Reaches({"/usr/bin/setpriv", "--reuid=65534",
+                                                          "--regid=65534", "--clear-groups", "--"});
+    return runs;
+}
+
 ToolRun RunVibdescUnprivileged(const std::vector<std::string>& args, const std::string& input) {
-    std::vector<std::string> argv;
-    // Reading anything as root did keeps a build in root's home, or behind a folder of mode 700,
-    // within reach; only the power to write where root may is gone.
-    if (::geteuid() == 0) {
-        argv = {"/usr/bin/setpriv",
-                "--reuid=65534",
-                "--regid=65534",
-                "--clear-groups",
-                "--inh-caps=+dac_read_search",
-                "--ambient-caps=+dac_read_search",
-                "--"};
-    }
+    static const bool asNobody = ::geteuid() == 0 && Reaches(kAsNobody);
+    // Where nobody cannot reach the build, the run is root's, in a folder of its own: the test
+    // still holds, with less of a net under a faulty output.
+    std::vector<std::string> argv = asNobody ? kAsNobody : std::vector<std::string>();
     argv.push_back(VIBDESC_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     return RunInAFolderOfItsOwn(argv, input);

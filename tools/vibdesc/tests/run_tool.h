@@ -31,7 +31,13 @@ ToolRun RunVibdescApart(const std::vector<std::string>& args, const std::string&
 // The same as a user who may write only where anyone may (nobody, who may still read every file,
 // when the tests run as root): for a run that names a file in a system folder (/dev/stdin,
 // /dev/full), beside which a faulty output would otherwise land.
+// Where that user cannot reach the build and the source tree (they lie in a folder that only
+// root may enter, and the system does not let it keep the power to read), the run is root's.
 ToolRun RunVibdescUnprivileged(const std::vector<std::string>& args, const std::string& input = "");
+
+// Whether the tests run as root and nobody, with no power of root's, can run the tool on the
+// bundled example: not where the tree lies in root's home.
+bool NobodyRunsTheTool();
 
 // The same for a program of the tests' own choosing: `argv[0]` is its path.
 ToolRun RunProgram(std::vector<std::string> argv, const std::string& workDir = "",
