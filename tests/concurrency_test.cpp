@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/next_definition.h"
 #include "support/records.h"
 
 #if LIBXML_VERSION < 21300
@@ -29,14 +30,6 @@ namespace {
 void DelayTheFirstChange() {
     static std::atomic<bool> changed{false};
     if (!changed.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-template <typename Function>
-Function NextDefinition(const char* name) {
-    void* symbol = dlsym(RTLD_NEXT, name);
-    Function function = nullptr;
-    std::memcpy(&function, &symbol, sizeof function);
-    return function;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "reader/description_file.h"
 #include "support/fixture.h"
+#include "support/next_definition.h"
 #include "support/records.h"
 
 namespace kel_test {
@@ -49,14 +50,6 @@ struct ReadInjection {
     void (*afterRead)(off_t from) = nullptr;  // `from`: the offset the read began at
 };
 ReadInjection gRead;
-
-template <typename Function>
-Function NextDefinition(const char* name) {
-    void* symbol = dlsym(RTLD_NEXT, name);
-    Function function = nullptr;
-    std::memcpy(&function, &symbol, sizeof function);
-    return function;
-}
 
 int NextFstat(int fd, struct stat* status) {
     static const auto next = NextDefinition<int (*)(int, struct stat*)>("fstat");

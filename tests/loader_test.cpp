@@ -17,6 +17,7 @@
 
 #include "platform/memory.h"
 #include "support/fixture.h"
+#include "support/next_definition.h"
 
 // The allocator's purge request, counted on its way to the C library; with a sanitizer's
 // allocator the library asks for none.
@@ -94,14 +95,6 @@ class CountLibxmlBlocks {
     xmlReallocFunc realloc_ = nullptr;
     xmlStrdupFunc strdup_ = nullptr;
 };
-
-template <typename Function>
-Function NextDefinition(const char* name) {
-    void* symbol = dlsym(RTLD_NEXT, name);
-    Function function = nullptr;
-    std::memcpy(&function, &symbol, sizeof function);
-    return function;
-}
 
 }  // namespace
 }  // namespace kel_test
